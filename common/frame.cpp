@@ -1,0 +1,109 @@
+#include "frame.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Stream buffers large enough that a block read or write is one system call.
+constexpr std::size_t stream_buffer_size = 1 << 16;
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// Position of the dot that starts the extension, or npos when there is none.
+std::size_t extension_dot(const std::string &name)
+{
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return dot;
+    for (std::size_t i = dot + 1; i < name.size(); i++)
+        if (is_separator(name[i]))
+            return std::string::npos;
+    return dot;
+}
+
+// The answer at the prompt: one word of at most 79 characters, or nothing.
+std::string ask_input_name()
+{
+    char answer[prompt_name_max + 1];
+    std::fputs("input file: ", stdout);
+    std::fflush(stdout);
+    if (std::scanf("%79s", answer) != 1)
+        answer[0] = '\0';
+    return answer;
+}
+
+// True when `output` names the very regular file already open as `input`:
+// opening it for writing would empty the input before it is read.
+bool is_same_file(const std::string &input, const std::string &output)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(output), ec))
+        return false;
+    return fs::equivalent(fs::path(input), fs::path(output), ec) && !ec;
+}
+
+void buffer_stream(std::FILE *stream)
+{
+    std::setvbuf(stream, nullptr, _IOFBF, stream_buffer_size);
+}
+
+} // namespace
+
+void add_default_extension(std::string &name, const char *extension)
+{
+    if (extension_dot(name) != std::string::npos)
+        return;
+    name += '.';
+    name += extension;
+}
+
+void strip_extension(std::string &name)
+{
+    std::size_t dot = extension_dot(name);
+    if (dot != std::string::npos)
+        name.erase(dot);
+}
+
+int run_frame(int argc, char **argv, const ToolProfile &profile,
+              converter convert)
+{
+    std::string name = argc > 1 ? std::string(argv[1]) : ask_input_name();
+    add_default_extension(name, profile.input_extension);
+    std::FILE *in = std::fopen(name.c_str(), profile.input_mode);
+    if (in == nullptr) {
+        std::printf(" -- can't open input file %s\n", name.c_str());
+        return 1;
+    }
+    std::string input_name = name;
+
+    if (argc > 2)
+        name = argv[2];
+    else
+        strip_extension(name);
+    add_default_extension(name, profile.output_extension);
+    if (is_same_file(input_name, name)) {
+        std::printf(" -- output file is the input file %s\n", name.c_str());
+        std::fclose(in);
+        return 1;
+    }
+    std::FILE *out = std::fopen(name.c_str(), profile.output_mode);
+    if (out == nullptr) {
+        std::printf(" -- can't open output file %s\n", name.c_str());
+        std::fclose(in);
+        return 1;
+    }
+
+    buffer_stream(in);
+    buffer_stream(out);
+    convert(in, out, name);
+
+    // A host read or write error is a failed run, even though the
+    // converter carried on to its normal end.
+    bool failed = std::ferror(in) || std::ferror(out);
+    std::fclose(in);
+    if (std::fclose(out) != 0)
+        failed = true;
+    return failed ? 255 : 0;
+}

@@ -1,0 +1,34 @@
+// The frame shared by mkbin and mkarr: file names, opening, closing, status.
+#ifndef MKBIN_COMMON_FRAME_H
+#define MKBIN_COMMON_FRAME_H
+
+#include <cstdio>
+#include <string>
+
+// The four texts in which the two programs' frames differ.
+struct ToolProfile {
+    const char *input_extension;
+    const char *input_mode;
+    const char *output_extension;
+    const char *output_mode;
+};
+
+// A program's own step: reads `in`, writes `out`, closes neither.
+// `name` holds the output name as opened and may be changed in place.
+using converter = void (*)(std::FILE *in, std::FILE *out, std::string &name);
+
+// Longest answer taken at the prompt, as "%79s" reads it.
+constexpr int prompt_name_max = 79;
+
+// Appends "." and `extension` unless the last component of `name`
+// already has an extension (possibly empty).
+void add_default_extension(std::string &name, const char *extension);
+
+// Cuts the last extension, dot included, off the last component of `name`.
+void strip_extension(std::string &name);
+
+// Runs one program from its command line to its exit status.
+int run_frame(int argc, char **argv, const ToolProfile &profile,
+              converter convert);
+
+#endif

@@ -1,0 +1,29 @@
+// Reading a load file and converting its records into the flat image.
+#ifndef MKBIN_MKBIN_LOAD_FILE_H
+#define MKBIN_MKBIN_LOAD_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The next byte, or 0xFF after writing the read-error message when none
+// can be read. The stream stays in use, so a later call tries again.
+std::uint8_t read_byte(std::FILE *in);
+
+// Little-endian fields, built on read_byte: every byte is always read.
+std::uint16_t read_word(std::FILE *in);
+std::uint32_t read_long(std::FILE *in);
+
+// `count` bytes into `block`, exactly as `count` calls of read_byte give
+// them, but taken from the stream's buffer in one piece where it can.
+void read_block(std::FILE *in, unsigned char *block, std::size_t count);
+
+// Moves `count` bytes of a data record from the load file to the image.
+void copy_bytes(std::FILE *in, std::FILE *out, std::uint16_t count);
+
+// mkbin's converter: the whole load file, up to its end record or the
+// first bad record. Never looks at `name`.
+void convert_records(std::FILE *in, std::FILE *out, std::string &name);
+
+#endif

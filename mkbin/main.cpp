@@ -1,0 +1,8 @@
+#include "frame.h"
+#include "load_file.h"
+
+int main(int argc, char **argv)
+{
+    const ToolProfile profile = {"TLD", "rb", "BIN", "wb"};
+    return run_frame(argc, argv, profile, convert_records);
+}

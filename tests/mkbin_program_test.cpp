@@ -1,0 +1,322 @@
+// mkbin as a user runs it: arguments, the prompt, files made, messages, status.
+#include "test_support.h"
+
+#include <filesystem>
+#include <set>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string read_error = " -- error reading input file: ";
+const std::string bad_255 = " -- bad record format on input file value is 255\n";
+
+// A load file describing the image 41 42 43 00 00 44.
+const char *const sample_load_file =
+    "00 00 | 0A 00 00 03 00 41 42 43 | 0F 00 00 02 00 00 00 |"
+    " 0A 00 00 01 00 44 | 05";
+const char *const sample_image = "41 42 43 00 00 44";
+
+class MkbinProgram : public testing::Test {
+protected:
+    TempDir dir;
+
+    void put(const std::string &name, const std::string &hex = sample_load_file)
+    {
+        fs::path path = dir / name;
+        if (path.has_parent_path())
+            fs::create_directories(path.parent_path());
+        write_file(path.string(), from_hex(hex));
+    }
+
+    std::string image(const std::string &name) const
+    {
+        return to_hex(read_file(dir / name));
+    }
+
+    std::set<std::string> files() const
+    {
+        std::set<std::string> names;
+        for (const auto &entry : fs::recursive_directory_iterator(dir.path))
+            if (!entry.is_directory())
+                names.insert(fs::relative(entry.path(), dir.path).string());
+        return names;
+    }
+
+    RunResult mkbin(const std::vector<std::string> &args,
+                    const std::string &input = "", Stdin mode = Stdin::text)
+    {
+        RunResult result = run_program(mkbin_path, args, dir.path, input, mode);
+        EXPECT_EQ(result.err, "") << "standard error is never used";
+        return result;
+    }
+};
+
+struct NamingCase {
+    std::vector<std::string> args;
+    std::string input;  // the load file that must be opened
+    std::string output; // the image that must be made
+};
+
+void PrintTo(const NamingCase &c, std::ostream *os)
+{
+    for (const std::string &arg : c.args)
+        *os << '"' << arg << "\" ";
+}
+
+std::string name_of_args(const testing::TestParamInfo<NamingCase> &info)
+{
+    std::string joined;
+    for (const std::string &arg : info.param.args)
+        joined += arg + " ";
+    return test_name(std::to_string(info.index) + " " + joined);
+}
+
+class MkbinNaming : public MkbinProgram,
+                    public testing::WithParamInterface<NamingCase> {};
+
+TEST_P(MkbinNaming, OpensAndDerivesNames)
+{
+    const NamingCase &c = GetParam();
+    put(c.input);
+    RunResult result = mkbin(c.args);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(image(c.output), sample_image);
+    EXPECT_EQ(files(), (std::set<std::string>{c.input, c.output}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MkbinNaming,
+    testing::Values(
+        NamingCase{{"prog"}, "prog.TLD", "prog.BIN"},
+        NamingCase{{"prog", "out"}, "prog.TLD", "out.BIN"},
+        NamingCase{{"prog", "out.x"}, "prog.TLD", "out.x"},
+        NamingCase{{"prog", "out", "extra", "more"}, "prog.TLD", "out.BIN"},
+        NamingCase{{"prog.dat"}, "prog.dat", "prog.BIN"},
+        NamingCase{{"prog.tld"}, "prog.tld", "prog.BIN"},
+        NamingCase{{"prog."}, "prog.", "prog.BIN"},
+        NamingCase{{"prog", "out."}, "prog.TLD", "out."},
+        NamingCase{{".x"}, ".x", ".BIN"},
+        NamingCase{{"d.x/prog"}, "d.x/prog.TLD", "d.x/prog.BIN"},
+        NamingCase{{"a.b.c"}, "a.b.c", "a.b"},
+        NamingCase{{"with blank%s"}, "with blank%s.TLD", "with blank%s.BIN"},
+        NamingCase{{"caf\xc3\xa9\xff"}, "caf\xc3\xa9\xff.TLD",
+                   "caf\xc3\xa9\xff.BIN"},
+        NamingCase{{std::string(200, 'n')}, std::string(200, 'n') + ".TLD",
+                   std::string(200, 'n') + ".BIN"}),
+    name_of_args);
+
+TEST_F(MkbinProgram, NamesLongerThanAnyBuffer)
+{
+    // Four folders of 99 characters: a path of over 400 characters.
+    std::string base;
+    for (char c : {'a', 'b', 'c', 'd'})
+        base += std::string(99, c) + "/";
+    base += "prog";
+    put(base + ".TLD");
+    RunResult result = mkbin({base});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(image(base + ".BIN"), sample_image);
+}
+
+TEST_F(MkbinProgram, ExtensionIsSuppliedInUpperCaseOnly)
+{
+    put("prog.tld");
+    RunResult result = mkbin({"prog"});
+    EXPECT_EQ(result.out, " -- can't open input file prog.TLD\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(files(), std::set<std::string>{"prog.tld"});
+}
+
+TEST_F(MkbinProgram, MissingInput)
+{
+    RunResult result = mkbin({"none", "out"});
+    EXPECT_EQ(result.out, " -- can't open input file none.TLD\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(MkbinProgram, EmptyArgumentIsTheNameTLD)
+{
+    RunResult result = mkbin({""});
+    EXPECT_EQ(result.out, " -- can't open input file .TLD\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(MkbinProgram, OutputThatCannotBeCreated)
+{
+    put("prog.TLD");
+    fs::create_directory(dir / "out.BIN");
+    for (const char *output : {"nodir/out", "out"}) {
+        RunResult result = mkbin({"prog", output});
+        EXPECT_EQ(result.out, std::string(" -- can't open output file ") +
+                                  output + ".BIN\n");
+        EXPECT_EQ(result.status, 1);
+    }
+    EXPECT_EQ(files(), std::set<std::string>{"prog.TLD"});
+}
+
+struct PromptCase {
+    const char *what;
+    std::string answer;
+};
+
+void PrintTo(const PromptCase &c, std::ostream *os) { *os << c.what; }
+
+class MkbinPrompt : public MkbinProgram,
+                    public testing::WithParamInterface<PromptCase> {};
+
+TEST_P(MkbinPrompt, TakesTheFirstWord)
+{
+    put("prog.TLD");
+    RunResult result = mkbin({}, GetParam().answer);
+    EXPECT_EQ(result.out, "input file: ") << GetParam().what;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(image("prog.BIN"), sample_image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MkbinPrompt,
+    testing::Values(PromptCase{"one line", "prog\n"},
+                    PromptCase{"no line end", "prog"},
+                    PromptCase{"blank lines first", "\n\n \t\n\v\fprog\n"},
+                    PromptCase{"two words", "  prog other\nthird\n"}),
+    name_of_what<PromptCase>);
+
+TEST_F(MkbinPrompt, LongAnswerIsCutTo79Characters)
+{
+    const std::string name79(79, 'p');
+    put(name79 + ".TLD");
+    RunResult result = mkbin({}, name79 + "extra\n");
+    EXPECT_EQ(result.out, "input file: ");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(image(name79 + ".BIN"), sample_image);
+}
+
+TEST_F(MkbinPrompt, EndOfInputGivesTheEmptyName)
+{
+    for (Stdin mode : {Stdin::text, Stdin::closed}) {
+        RunResult result = mkbin({}, "  \n", mode);
+        EXPECT_EQ(result.out, "input file:  -- can't open input file .TLD\n");
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+struct FaultCase {
+    const char *what;
+    const char *load_file;
+    const char *image;
+    std::string out;
+};
+
+void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.what; }
+
+class MkbinFaults : public MkbinProgram,
+                    public testing::WithParamInterface<FaultCase> {};
+
+// Faults in the load file are reported but never change the status.
+TEST_P(MkbinFaults, ReportedAndStatusZero)
+{
+    const FaultCase &c = GetParam();
+    put("prog.TLD", c.load_file);
+    RunResult result = mkbin({"prog"});
+    EXPECT_EQ(result.out, c.out) << c.what;
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(image("prog.BIN"), c.image) << c.what;
+}
+
+std::string errors(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; i++)
+        text += read_error;
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MkbinFaults,
+    testing::Values(
+        FaultCase{"bad code", "00 00 | 0A 00 00 02 00 11 22 | 06 | 05",
+                  "11 22",
+                  " -- bad record format on input file value is 6\n"},
+        FaultCase{"empty load file", "", "", errors(3) + bad_255},
+        FaultCase{"cut inside data", "00 00 | 0A 00 00 04 00 41",
+                  "41 FF FF FF", errors(4) + bad_255},
+        FaultCase{"no end record", "00 00 | 0A 00 00 01 00 41", "41",
+                  errors(1) + bad_255},
+        FaultCase{"bytes behind the end record", "00 00 | 05 | 06 FF", "",
+                  ""}),
+    name_of_what<FaultCase>);
+
+TEST_F(MkbinProgram, CountRunningPastTheEnd)
+{
+    put("prog.TLD", "00 00 | 0A 00 00");
+    RunResult result = mkbin({"prog"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, errors(2 + 0xFFFF + 1) + bad_255);
+    EXPECT_EQ(read_file(dir / "prog.BIN"), std::string(0xFFFF, '\xFF'));
+}
+
+TEST_F(MkbinProgram, MessagesReachAPipe)
+{
+    put("prog.TLD", "00 00 | 0A 00 00 01 00 41");
+    const std::string command = "cd '" + dir.path + "' && '" + mkbin_path +
+                                "' prog | cat > log";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(dir / "log"), errors(1) + bad_255);
+}
+
+// An output that is the input would be emptied before it is read.
+class MkbinSameFile : public MkbinProgram,
+                      public testing::WithParamInterface<NamingCase> {};
+
+TEST_P(MkbinSameFile, IsRefusedAndTheInputKept)
+{
+    const NamingCase &c = GetParam();
+    put("prog.TLD");
+    put("prog.BIN");
+    fs::create_hard_link(dir / "prog.TLD", dir / "hard.TLD");
+    fs::create_symlink("prog.TLD", dir / "soft.TLD");
+    const std::set<std::string> before = files();
+
+    RunResult result = mkbin(c.args);
+    EXPECT_EQ(result.out, " -- output file is the input file " + c.output + "\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(to_hex(read_file(dir / c.input)), to_hex(from_hex(sample_load_file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MkbinSameFile,
+    testing::Values(NamingCase{{"prog.BIN"}, "prog.BIN", "prog.BIN"},
+                    NamingCase{{"prog", "prog.TLD"}, "prog.TLD", "prog.TLD"},
+                    NamingCase{{"prog", "./prog.TLD"}, "prog.TLD", "./prog.TLD"},
+                    NamingCase{{"prog", "hard.TLD"}, "prog.TLD", "hard.TLD"},
+                    NamingCase{{"prog", "soft.TLD"}, "prog.TLD", "soft.TLD"},
+                    NamingCase{{"soft", "prog.TLD"}, "prog.TLD", "prog.TLD"}),
+    name_of_args);
+
+TEST_F(MkbinProgram, UnreadableInputIsAFailedRun)
+{
+    fs::create_directory(dir / "dir.TLD");
+    RunResult result = mkbin({"dir"});
+    EXPECT_EQ(result.out, errors(3) + bad_255);
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(read_file(dir / "dir.BIN"), "");
+}
+
+TEST_F(MkbinProgram, FullDeviceIsAFailedRun)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    put("prog.TLD");
+    fs::create_symlink("/dev/full", dir / "full.x");
+    RunResult result = mkbin({"prog", "full.x"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 255);
+}
+
+} // namespace

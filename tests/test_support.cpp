@@ -1,0 +1,233 @@
+#include "test_support.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef MKBIN_PATH
+#error "MKBIN_PATH must name the built mkbin"
+#endif
+
+const char *const mkbin_path = MKBIN_PATH;
+const char *const examples_dir = EXAMPLES_DIR;
+
+std::string from_hex(const std::string &text)
+{
+    std::string bytes;
+    int pending = -1;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '#') {
+            while (i < text.size() && text[i] != '\n')
+                i++;
+            continue;
+        }
+        if (std::isspace(c) || c == '|')
+            continue;
+        if (!std::isxdigit(c))
+            throw std::invalid_argument("not hex: " + text.substr(i, 10));
+        int digit = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
+        if (pending < 0) {
+            pending = digit;
+        } else {
+            bytes += static_cast<char>(pending * 16 + digit);
+            pending = -1;
+        }
+    }
+    if (pending >= 0)
+        throw std::invalid_argument("odd number of hex digits");
+    return bytes;
+}
+
+std::string to_hex(const std::string &bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char b : bytes) {
+        if (!text.empty())
+            text += ' ';
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+std::string test_name(const std::string &text)
+{
+    std::string name;
+    bool upper = true;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) && c < 128) {
+            name += static_cast<char>(upper ? std::toupper(c) : c);
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name.substr(0, 60);
+}
+
+std::FILE *stream_of(const std::string &bytes)
+{
+    std::FILE *stream = std::tmpfile();
+    if (stream == nullptr)
+        throw std::runtime_error("tmpfile failed");
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::rewind(stream);
+    return stream;
+}
+
+namespace {
+
+struct FlakySource {
+    std::string bytes;
+    std::size_t position;
+    std::size_t fail_at;
+    bool failed;
+};
+
+ssize_t flaky_read(void *cookie, char *buffer, std::size_t size)
+{
+    FlakySource &source = *static_cast<FlakySource *>(cookie);
+    if (!source.failed && source.position == source.fail_at) {
+        source.failed = true;
+        errno = EIO;
+        return -1;
+    }
+    std::size_t end = source.bytes.size();
+    if (!source.failed)
+        end = std::min(end, source.fail_at);
+    std::size_t count = std::min(size, end - source.position);
+    std::memcpy(buffer, source.bytes.data() + source.position, count);
+    source.position += count;
+    return static_cast<ssize_t>(count);
+}
+
+int flaky_close(void *cookie)
+{
+    delete static_cast<FlakySource *>(cookie);
+    return 0;
+}
+
+} // namespace
+
+std::FILE *flaky_stream_of(const std::string &bytes, std::size_t fail_at)
+{
+    cookie_io_functions_t functions{};
+    functions.read = flaky_read;
+    functions.close = flaky_close;
+    auto *source = new FlakySource{bytes, 0, fail_at, false};
+    return fopencookie(source, "rb", functions);
+}
+
+std::string contents_of(std::FILE *stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string bytes;
+    char block[4096];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, stream)) > 0)
+        bytes.append(block, got);
+    return bytes;
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::string &path, const std::string &bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+}
+
+TempDir::TempDir()
+{
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "mkbin-test-XXXXXX")
+            .string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    // Tests make read-only files and folders; give removal its rights back.
+    for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator();
+         it.increment(ec))
+        std::filesystem::permissions(it->path(),
+                                     std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path, ec);
+}
+
+RunResult run_program(const std::string &program,
+                      const std::vector<std::string> &args,
+                      const std::string &dir, const std::string &input,
+                      Stdin mode)
+{
+    TempDir io;
+    const std::string in_path = io / "stdin";
+    const std::string out_path = io / "stdout";
+    const std::string err_path = io / "stderr";
+    write_file(in_path, input);
+
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (mode == Stdin::closed) {
+            close(0);
+        } else {
+            int in = open(in_path.c_str(), O_RDONLY);
+            dup2(in, 0);
+            close(in);
+        }
+        dup2(out, 1);
+        dup2(err, 2);
+        close(out);
+        close(err);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    RunResult result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    return result;
+}

@@ -1,0 +1,85 @@
+// Helpers shared by the tests: hex text, temporary streams and folders,
+// and running the built programs the way a user does.
+#ifndef MKBIN_TESTS_TEST_SUPPORT_H
+#define MKBIN_TESTS_TEST_SUPPORT_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Bytes from readable hex: pairs of digits; blanks, line ends and "|"
+// (a record boundary) are ignored, and "#" starts a comment to the line end.
+std::string from_hex(const std::string &text);
+
+// The hex text of `bytes`, e.g. "41 FF" - for readable failure output.
+std::string to_hex(const std::string &bytes);
+
+// A temporary stream, read from its start, that holds `bytes`.
+std::FILE *stream_of(const std::string &bytes);
+
+// A stream of `bytes` whose host read fails once, when it reaches offset
+// `fail_at`; the reads after that succeed again.
+std::FILE *flaky_stream_of(const std::string &bytes, std::size_t fail_at);
+
+// Everything in `stream`, from its start.
+std::string contents_of(std::FILE *stream);
+
+// Runs `call` with standard output captured, and gives what it wrote.
+template <typename Call> std::string stdout_of(Call call);
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &bytes);
+
+// A fresh folder, removed with everything in it at the end of the test.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string path;
+    std::string operator/(const std::string &name) const
+    {
+        return path + "/" + name;
+    }
+};
+
+struct RunResult {
+    int status;         // exit status, or -1 when killed by a signal
+    std::string out;    // everything written to standard output
+    std::string err;    // everything written to standard error
+};
+
+enum class Stdin { text, closed };
+
+// Runs `program` with `args` in folder `dir`; standard output goes to a file.
+RunResult run_program(const std::string &program,
+                      const std::vector<std::string> &args,
+                      const std::string &dir, const std::string &input = "",
+                      Stdin mode = Stdin::text);
+
+// Paths of the built programs and of the source tree's examples.
+extern const char *const mkbin_path;
+extern const char *const examples_dir;
+
+#include <gtest/gtest.h>
+
+// A test name made of the letters and digits of `text`.
+std::string test_name(const std::string &text);
+
+// Names parameterised tests after their case's `what`.
+template <typename Case>
+std::string name_of_what(const testing::TestParamInfo<Case> &info)
+{
+    return test_name(info.param.what);
+}
+
+template <typename Call> std::string stdout_of(Call call)
+{
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    call();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+#endif
