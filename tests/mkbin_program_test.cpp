@@ -2,9 +2,6 @@
 #include "test_support.h"
 
 #include <filesystem>
-#include <set>
-
-#include <unistd.h>
 
 namespace {
 
@@ -19,38 +16,22 @@ const char *const sample_load_file =
     " 0A 00 00 01 00 44 | 05";
 const char *const sample_image = "41 42 43 00 00 44";
 
-class MkbinProgram : public testing::Test {
+class MkbinProgram : public ProgramTest {
 protected:
-    TempDir dir;
-
     void put(const std::string &name, const std::string &hex = sample_load_file)
     {
-        fs::path path = dir / name;
-        if (path.has_parent_path())
-            fs::create_directories(path.parent_path());
-        write_file(path.string(), from_hex(hex));
+        ProgramTest::put(name, from_hex(hex));
     }
 
     std::string image(const std::string &name) const
     {
-        return to_hex(read_file(dir / name));
-    }
-
-    std::set<std::string> files() const
-    {
-        std::set<std::string> names;
-        for (const auto &entry : fs::recursive_directory_iterator(dir.path))
-            if (!entry.is_directory())
-                names.insert(fs::relative(entry.path(), dir.path).string());
-        return names;
+        return to_hex(got(name));
     }
 
     RunResult mkbin(const std::vector<std::string> &args,
                     const std::string &input = "", Stdin mode = Stdin::text)
     {
-        RunResult result = run_program(mkbin_path, args, dir.path, input, mode);
-        EXPECT_EQ(result.err, "") << "standard error is never used";
-        return result;
+        return run(mkbin_path, args, input, mode);
     }
 };
 
@@ -257,7 +238,7 @@ TEST_F(MkbinProgram, CountRunningPastTheEnd)
     RunResult result = mkbin({"prog"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, errors(2 + 0xFFFF + 1) + bad_255);
-    EXPECT_EQ(read_file(dir / "prog.BIN"), std::string(0xFFFF, '\xFF'));
+    EXPECT_EQ(got("prog.BIN"), std::string(0xFFFF, '\xFF'));
 }
 
 TEST_F(MkbinProgram, MessagesReachAPipe)
@@ -266,7 +247,7 @@ TEST_F(MkbinProgram, MessagesReachAPipe)
     const std::string command = "cd '" + dir.path + "' && '" + mkbin_path +
                                 "' prog | cat > log";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(read_file(dir / "log"), errors(1) + bad_255);
+    EXPECT_EQ(got("log"), errors(1) + bad_255);
 }
 
 // An output that is the input would be emptied before it is read.
@@ -286,7 +267,7 @@ TEST_P(MkbinSameFile, IsRefusedAndTheInputKept)
     EXPECT_EQ(result.out, " -- output file is the input file " + c.output + "\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(files(), before);
-    EXPECT_EQ(to_hex(read_file(dir / c.input)), to_hex(from_hex(sample_load_file)));
+    EXPECT_EQ(to_hex(got(c.input)), to_hex(from_hex(sample_load_file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -305,7 +286,7 @@ TEST_F(MkbinProgram, UnreadableInputIsAFailedRun)
     RunResult result = mkbin({"dir"});
     EXPECT_EQ(result.out, errors(3) + bad_255);
     EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(read_file(dir / "dir.BIN"), "");
+    EXPECT_EQ(got("dir.BIN"), "");
 }
 
 TEST_F(MkbinProgram, FullDeviceIsAFailedRun)

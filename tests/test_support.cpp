@@ -19,6 +19,7 @@
 #endif
 
 const char *const mkbin_path = MKBIN_PATH;
+const char *const mkarr_path = MKARR_PATH;
 const char *const examples_dir = EXAMPLES_DIR;
 
 std::string from_hex(const std::string &text)
@@ -229,5 +230,32 @@ RunResult run_program(const std::string &program,
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.out = read_file(out_path);
     result.err = read_file(err_path);
+    return result;
+}
+
+void ProgramTest::put(const std::string &name, const std::string &bytes)
+{
+    std::filesystem::path path = dir / name;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
+    write_file(path.string(), bytes);
+}
+
+std::set<std::string> ProgramTest::files() const
+{
+    namespace fs = std::filesystem;
+    std::set<std::string> names;
+    for (const auto &entry : fs::recursive_directory_iterator(dir.path))
+        if (!entry.is_directory())
+            names.insert(fs::relative(entry.path(), dir.path).string());
+    return names;
+}
+
+RunResult ProgramTest::run(const char *program,
+                           const std::vector<std::string> &args,
+                           const std::string &input, Stdin mode)
+{
+    RunResult result = run_program(program, args, dir.path, input, mode);
+    EXPECT_EQ(result.err, "") << "standard error is never used";
     return result;
 }

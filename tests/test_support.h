@@ -4,6 +4,7 @@
 #define MKBIN_TESTS_TEST_SUPPORT_H
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ RunResult run_program(const std::string &program,
 
 // Paths of the built programs and of the source tree's examples.
 extern const char *const mkbin_path;
+extern const char *const mkarr_path;
 extern const char *const examples_dir;
 
 #include <gtest/gtest.h>
@@ -72,6 +74,21 @@ std::string name_of_what(const testing::TestParamInfo<Case> &info)
 {
     return test_name(info.param.what);
 }
+
+// A temporary folder to run a built program in, and its files.
+class ProgramTest : public testing::Test {
+protected:
+    TempDir dir;
+
+    // Writes `bytes` to `name`, making the folders it needs.
+    void put(const std::string &name, const std::string &bytes);
+    std::string got(const std::string &name) const { return read_file(dir / name); }
+    // The names of all files under the folder, folders themselves left out.
+    std::set<std::string> files() const;
+    // Runs `program` in the folder; it must write nothing to standard error.
+    RunResult run(const char *program, const std::vector<std::string> &args,
+                  const std::string &input = "", Stdin mode = Stdin::text);
+};
 
 template <typename Call> std::string stdout_of(Call call)
 {

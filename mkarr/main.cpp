@@ -1,0 +1,8 @@
+#include "array_text.h"
+#include "frame.h"
+
+int main(int argc, char **argv)
+{
+    const ToolProfile profile = {"BIN", "rb", "ARR", "w"};
+    return run_frame(argc, argv, profile, write_array);
+}
