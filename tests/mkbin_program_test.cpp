@@ -300,4 +300,17 @@ TEST_F(MkbinProgram, FullDeviceIsAFailedRun)
     EXPECT_EQ(result.status, 255);
 }
 
+TEST_F(MkbinProgram, BundledExample)
+{
+    const std::string examples = examples_dir;
+    const std::string load_file = read_file(examples + "/prog.TLD");
+    EXPECT_EQ(to_hex(load_file), to_hex(from_hex(read_file(examples + "/prog.hex"))))
+        << "prog.TLD no longer matches its description in prog.hex";
+    ProgramTest::put("prog.TLD", load_file);
+    RunResult result = mkbin({"prog"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(image("prog.BIN"), "48 65 6C 6C 6F 21 00 00 00 DE AD BE EF");
+}
+
 } // namespace
