@@ -10,10 +10,12 @@ constexpr int items_per_line = 8;
 constexpr char line_start[] = "\n    ";
 constexpr std::size_t line_start_size = sizeof line_start - 1;
 constexpr std::size_t item_size = 4; // "0x%02x"
+constexpr std::size_t slot_size = 8; // an item and its comma, padded
 
-// "0x%02x" of every byte value, so that no item goes through printf.
+// "0x%02x," of every byte value, so that no item goes through printf and
+// each is one fixed-size copy.
 struct ItemTable {
-    char text[256][item_size];
+    char text[256][slot_size];
 };
 
 constexpr ItemTable make_item_table()
@@ -25,16 +27,69 @@ constexpr ItemTable make_item_table()
         table.text[b][1] = 'x';
         table.text[b][2] = digits[b >> 4];
         table.text[b][3] = digits[b & 15];
+        table.text[b][4] = ',';
     }
     return table;
 }
 
 constexpr ItemTable items = make_item_table();
 
-constexpr std::size_t input_block_size = 1 << 13;
-// Worst case per byte: a comma, a line start and the item.
+struct ArrayState {
+    unsigned column;
+    bool need_comma;
+};
+
+char *put_item(char *p, unsigned char byte, ArrayState &state)
+{
+    if (state.need_comma)
+        *p++ = ',';
+    state.need_comma = true;
+    if (state.column == 0) {
+        std::memcpy(p, line_start, line_start_size);
+        p += line_start_size;
+    }
+    std::memcpy(p, items.text[byte], item_size);
+    state.column = (state.column + 1) % items_per_line;
+    return p + item_size;
+}
+
+// A whole line of items at once; the same text as eight put_item calls
+// from column 0, but each item's comma comes from the table.
+char *put_line(char *p, const unsigned char *bytes, ArrayState &state)
+{
+    if (state.need_comma)
+        *p++ = ',';
+    state.need_comma = true;
+    std::memcpy(p, line_start, line_start_size);
+    p += line_start_size;
+    for (int k = 0; k < items_per_line; k++) {
+        std::memcpy(p, items.text[bytes[k]], slot_size);
+        p += item_size + 1;
+    }
+    return p - 1; // the last comma belongs to the next item, if any
+}
+
+constexpr std::size_t input_block_size = 1 << 15;
+// Worst case per byte: a comma, a line start and the item; then room for
+// the padding of the last slot.
 constexpr std::size_t text_block_size =
-    input_block_size * (1 + line_start_size + item_size);
+    input_block_size * (1 + line_start_size + item_size) + slot_size;
+
+// Text of one block of input, into `text`; gives the end of the text.
+char *put_block(char *p, const unsigned char *input, std::size_t size,
+                ArrayState &state)
+{
+    std::size_t i = 0;
+    while (i < size) {
+        if (state.column == 0 && size - i >= items_per_line) {
+            p = put_line(p, input + i, state);
+            i += items_per_line;
+        } else {
+            p = put_item(p, input[i++], state);
+        }
+    }
+    return p;
+}
 
 } // namespace
 
@@ -45,27 +100,14 @@ void write_array(std::FILE *in, std::FILE *out, std::string &name)
     std::fwrite(name.data(), 1, name.size(), out);
     std::fputs("[] = {", out);
 
-    unsigned column = 0;
-    bool need_comma = false;
-    unsigned char input[input_block_size];
-    char text[text_block_size];
+    static unsigned char input[input_block_size];
+    static char text[text_block_size];
+    ArrayState state = {0, false};
     std::size_t got;
     do {
         got = std::fread(input, 1, sizeof input, in);
-        char *p = text;
-        for (std::size_t i = 0; i < got; i++) {
-            if (need_comma)
-                *p++ = ',';
-            need_comma = true;
-            if (column == 0) {
-                std::memcpy(p, line_start, line_start_size);
-                p += line_start_size;
-            }
-            std::memcpy(p, items.text[input[i]], item_size);
-            p += item_size;
-            column = (column + 1) % items_per_line;
-        }
-        std::fwrite(text, 1, static_cast<std::size_t>(p - text), out);
+        char *end = put_block(text, input, got, state);
+        std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
     } while (got == sizeof input);
 
     std::fputs("\n};\n\n", out);
