@@ -5,9 +5,6 @@
 
 namespace {
 
-// Stream buffers large enough that a block read or write is one system call.
-constexpr std::size_t stream_buffer_size = 1 << 16;
-
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 // Position of the dot that starts the extension, or npos when there is none.
@@ -42,11 +39,6 @@ bool is_same_file(const std::string &input, const std::string &output)
     if (!fs::is_regular_file(fs::path(output), ec))
         return false;
     return fs::equivalent(fs::path(input), fs::path(output), ec) && !ec;
-}
-
-void buffer_stream(std::FILE *stream)
-{
-    std::setvbuf(stream, nullptr, _IOFBF, stream_buffer_size);
 }
 
 } // namespace
@@ -95,8 +87,8 @@ int run_frame(int argc, char **argv, const ToolProfile &profile,
         return 1;
     }
 
-    buffer_stream(in);
-    buffer_stream(out);
+    // The converters move whole blocks, which the stream library passes
+    // straight to the host; its own buffers serve the single bytes.
     convert(in, out, name);
 
     // A host read or write error is a failed run, even though the
