@@ -1,0 +1,34 @@
+# `analyze`: clang-tidy and cppcheck over the programs' code; fails on any
+# finding. Needs the compile database, which this build always writes.
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+find_program(CLANG_TIDY_EXE NAMES clang-tidy clang-tidy-14)
+find_program(CPPCHECK_EXE NAMES cppcheck)
+
+set(analyzed_sources
+  ${PROJECT_SOURCE_DIR}/common/frame.cpp
+  ${PROJECT_SOURCE_DIR}/mkbin/reader.cpp
+  ${PROJECT_SOURCE_DIR}/mkbin/convert.cpp
+  ${PROJECT_SOURCE_DIR}/mkbin/main.cpp
+  ${PROJECT_SOURCE_DIR}/mkarr/array_text.cpp
+  ${PROJECT_SOURCE_DIR}/mkarr/main.cpp)
+
+set(analyze_commands)
+if(CLANG_TIDY_EXE)
+  list(APPEND analyze_commands
+    COMMAND ${CLANG_TIDY_EXE} --quiet -p ${PROJECT_BINARY_DIR} ${analyzed_sources})
+endif()
+if(CPPCHECK_EXE)
+  list(APPEND analyze_commands
+    COMMAND ${CPPCHECK_EXE} --quiet --error-exitcode=1 --std=c++17 --language=c++
+            --enable=warning,style,performance,portability --inline-suppr
+            --suppress=missingIncludeSystem
+            -I ${PROJECT_SOURCE_DIR}/common -I ${PROJECT_SOURCE_DIR}/mkbin
+            -I ${PROJECT_SOURCE_DIR}/mkarr ${analyzed_sources})
+endif()
+if(NOT analyze_commands)
+  list(APPEND analyze_commands
+    COMMAND ${CMAKE_COMMAND} -E echo "analyze: neither clang-tidy nor cppcheck found"
+    COMMAND ${CMAKE_COMMAND} -E false)
+endif()
+add_custom_target(analyze ${analyze_commands} VERBATIM)
