@@ -5,7 +5,8 @@ namespace {
 // Room for the largest count a data, fill or skip record can carry.
 constexpr std::size_t block_size = 0xFFFF;
 
-const unsigned char zeros[block_size] = {};
+// Not const, so that it takes no room in the program file.
+unsigned char zeros[block_size];
 
 void skip_bytes(std::FILE *in, std::uint16_t count)
 {

@@ -95,9 +95,13 @@ TEST_F(MkarrProgram, MissingInput)
 TEST_F(MkarrProgram, OutputThatCannotBeCreated)
 {
     put("prog.BIN", image);
-    RunResult result = mkarr({"prog", "nodir/out"});
-    EXPECT_EQ(result.out, " -- can't open output file nodir/out.ARR\n");
-    EXPECT_EQ(result.status, 1);
+    fs::create_directory(dir / "out.ARR");
+    for (const char *output : {"nodir/out", "out"}) {
+        RunResult result = mkarr({"prog", output});
+        EXPECT_EQ(result.out, std::string(" -- can't open output file ") +
+                                  output + ".ARR\n");
+        EXPECT_EQ(result.status, 1);
+    }
     EXPECT_EQ(files(), std::set<std::string>{"prog.BIN"});
 }
 

@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         NamingCase{{"caf\xc3\xa9\xff"}, "caf\xc3\xa9\xff.TLD",
                    "caf\xc3\xa9\xff.BIN"},
         NamingCase{{std::string(200, 'n')}, std::string(200, 'n') + ".TLD",
-                   std::string(200, 'n') + ".BIN"}),
+                   std::string(200, 'n') + ".BIN"},
+        NamingCase{{std::string(150, 'm') + "/" + std::string(149, 'n')},
+                   std::string(150, 'm') + "/" + std::string(149, 'n') + ".TLD",
+                   std::string(150, 'm') + "/" + std::string(149, 'n') + ".BIN"}),
     name_of_args);
 
 TEST_F(MkbinProgram, NamesLongerThanAnyBuffer)
