@@ -3,6 +3,11 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,6 +192,50 @@ TEST_F(MkbinPrompt, EndOfInputGivesTheEmptyName)
         EXPECT_EQ(result.out, "input file:  -- can't open input file .TLD\n");
         EXPECT_EQ(result.status, 1);
     }
+}
+
+// The prompt has no line end, so it must be flushed before the program
+// waits: here standard output is a pipe and the answer comes only once the
+// prompt has been read from it.
+TEST_F(MkbinPrompt, IsShownBeforeWaiting)
+{
+    put("prog.TLD");
+    int to_child[2], from_child[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(from_child), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(to_child[0], 0);
+        dup2(from_child[1], 1);
+        close(to_child[1]);
+        close(from_child[0]);
+        if (chdir(dir.path.c_str()) != 0)
+            _exit(126);
+        execl(mkbin_path, mkbin_path, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+
+    std::string shown;
+    pollfd readable = {from_child[0], POLLIN, 0};
+    while (shown.size() < 12 && poll(&readable, 1, 20000) == 1) {
+        char block[64];
+        ssize_t got = read(from_child[0], block, sizeof block);
+        if (got <= 0)
+            break;
+        shown.append(block, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(shown, "input file: ");
+
+    ASSERT_EQ(write(to_child[1], "prog\n", 5), 5);
+    close(to_child[1]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    close(from_child[0]);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    EXPECT_EQ(image("prog.BIN"), sample_image);
 }
 
 struct FaultCase {
