@@ -2,6 +2,7 @@
 
 #include "frame.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -14,56 +15,50 @@ constexpr std::size_t slot_size = 8; // an item and its comma, padded
 
 // "0x%02x," of every byte value, so that no item goes through printf and
 // each is one fixed-size copy.
-struct ItemTable {
-    char text[256][slot_size];
-};
+using item_table = std::array<std::array<char, slot_size>, 256>;
 
-constexpr ItemTable make_item_table()
+constexpr item_table make_item_table()
 {
     constexpr char digits[] = "0123456789abcdef";
-    ItemTable table{};
+    item_table table{};
     for (int b = 0; b < 256; b++) {
-        table.text[b][0] = '0';
-        table.text[b][1] = 'x';
-        table.text[b][2] = digits[b >> 4];
-        table.text[b][3] = digits[b & 15];
-        table.text[b][4] = ',';
+        table[b][0] = '0';
+        table[b][1] = 'x';
+        table[b][2] = digits[b >> 4];
+        table[b][3] = digits[b & 15];
+        table[b][4] = ',';
     }
     return table;
 }
 
-constexpr ItemTable items = make_item_table();
+constexpr item_table items = make_item_table();
 
-struct ArrayState {
-    unsigned column;
-    bool need_comma;
-};
-
-char *put_item(char *p, unsigned char byte, ArrayState &state)
+char *put_item(char *p, unsigned char byte, unsigned &column,
+               bool &need_comma)
 {
-    if (state.need_comma)
+    if (need_comma)
         *p++ = ',';
-    state.need_comma = true;
-    if (state.column == 0) {
+    need_comma = true;
+    if (column == 0) {
         std::memcpy(p, line_start, line_start_size);
         p += line_start_size;
     }
-    std::memcpy(p, items.text[byte], item_size);
-    state.column = (state.column + 1) % items_per_line;
+    std::memcpy(p, items[byte].data(), item_size);
+    column = (column + 1) % items_per_line;
     return p + item_size;
 }
 
 // A whole line of items at once; the same text as eight put_item calls
 // from column 0, but each item's comma comes from the table.
-char *put_line(char *p, const unsigned char *bytes, ArrayState &state)
+char *put_line(char *p, const unsigned char *bytes, bool &need_comma)
 {
-    if (state.need_comma)
+    if (need_comma)
         *p++ = ',';
-    state.need_comma = true;
+    need_comma = true;
     std::memcpy(p, line_start, line_start_size);
     p += line_start_size;
     for (int k = 0; k < items_per_line; k++) {
-        std::memcpy(p, items.text[bytes[k]], slot_size);
+        std::memcpy(p, items[bytes[k]].data(), slot_size);
         p += item_size + 1;
     }
     return p - 1; // the last comma belongs to the next item, if any
@@ -75,17 +70,17 @@ constexpr std::size_t input_block_size = 1 << 15;
 constexpr std::size_t text_block_size =
     input_block_size * (1 + line_start_size + item_size) + slot_size;
 
-// Text of one block of input, into `text`; gives the end of the text.
+// Text of one block of input, from `p` on; gives the end of the text.
 char *put_block(char *p, const unsigned char *input, std::size_t size,
-                ArrayState &state)
+                unsigned &column, bool &need_comma)
 {
     std::size_t i = 0;
     while (i < size) {
-        if (state.column == 0 && size - i >= items_per_line) {
-            p = put_line(p, input + i, state);
+        if (column == 0 && size - i >= items_per_line) {
+            p = put_line(p, input + i, need_comma);
             i += items_per_line;
         } else {
-            p = put_item(p, input[i++], state);
+            p = put_item(p, input[i++], column, need_comma);
         }
     }
     return p;
@@ -102,11 +97,12 @@ void write_array(std::FILE *in, std::FILE *out, std::string &name)
 
     static unsigned char input[input_block_size];
     static char text[text_block_size];
-    ArrayState state = {0, false};
+    unsigned column = 0;
+    bool need_comma = false;
     std::size_t got;
     do {
         got = std::fread(input, 1, sizeof input, in);
-        char *end = put_block(text, input, got, state);
+        char *end = put_block(text, input, got, column, need_comma);
         std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
     } while (got == sizeof input);
 
