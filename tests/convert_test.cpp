@@ -4,20 +4,6 @@
 
 namespace {
 
-std::string errors(int count)
-{
-    std::string text;
-    for (int i = 0; i < count; i++)
-        text += " -- error reading input file: ";
-    return text;
-}
-
-std::string bad(int code)
-{
-    return " -- bad record format on input file value is " +
-           std::to_string(code) + "\n";
-}
-
 struct Conversion {
     std::string image;
     std::string out;
@@ -71,19 +57,19 @@ const ConversionCase conversion_cases[] = {
      "", ""},
     {"a bad record ends the conversion",
      "00 00 | 0A 00 00 02 00 11 22 | 06 | 0A 00 00 01 00 33 | 05", "11 22",
-     bad(6)},
-    {"an empty load file", "", "", errors(3) + bad(255)},
-    {"a load file of one header byte", "00", "", errors(2) + bad(255)},
+     bad_record(6)},
+    {"an empty load file", "", "", read_errors(3) + bad_record(255)},
+    {"a load file of one header byte", "00", "", read_errors(2) + bad_record(255)},
     {"cut short inside data bytes", "00 00 | 0A 00 00 04 00 41",
-     "41 FF FF FF", errors(4) + bad(255)},
+     "41 FF FF FF", read_errors(4) + bad_record(255)},
     {"cut short between records", "00 00 | 0A 00 00 01 00 41", "41",
-     errors(1) + bad(255)},
+     read_errors(1) + bad_record(255)},
     {"cut short in a byte-counted skip record's count",
-     "00 00 | 07 01 02 03 04", "", errors(1 + 255 + 1) + bad(255)},
+     "00 00 | 07 01 02 03 04", "", read_errors(1 + 255 + 1) + bad_record(255)},
     {"cut short in a word-counted skip block",
-     "00 00 | 19 00 00 00 00 00 00 02 00 AA", "", errors(1 + 1) + bad(255)},
+     "00 00 | 19 00 00 00 00 00 00 02 00 AA", "", read_errors(1 + 1) + bad_record(255)},
     {"cut short in a skipped value", "00 00 | 16 01", "",
-     errors(3 + 1) + bad(255)},
+     read_errors(3 + 1) + bad_record(255)},
 };
 
 void PrintTo(const ConversionCase &c, std::ostream *os) { *os << c.what; }
@@ -114,7 +100,7 @@ TEST(Conversion, EveryInvalidCodeIsABadRecord)
         load_file += from_hex("0A 00 00 01 00 42 05");
         Conversion result = convert(load_file);
         EXPECT_EQ(to_hex(result.image), "41") << code;
-        EXPECT_EQ(result.out, bad(code)) << code;
+        EXPECT_EQ(result.out, bad_record(code)) << code;
         EXPECT_EQ(result.position, 9) << "read behind bad code " << code;
     }
 }
@@ -157,28 +143,28 @@ TEST(Conversion, DataCountWhollyMissingCopies65535TimesFF)
 {
     Conversion result = convert(from_hex("00 00 | 0A 00 00"));
     EXPECT_EQ(result.image, std::string(0xFFFF, '\xFF'));
-    EXPECT_EQ(result.out, errors(2 + 0xFFFF + 1) + bad(255));
+    EXPECT_EQ(result.out, read_errors(2 + 0xFFFF + 1) + bad_record(255));
 }
 
 TEST(Conversion, DataCountHalfMissing)
 {
     Conversion result = convert(from_hex("00 00 | 0A 00 00 02"));
     EXPECT_EQ(result.image, std::string(0xFF02, '\xFF'));
-    EXPECT_EQ(result.out, errors(1 + 0xFF02 + 1) + bad(255));
+    EXPECT_EQ(result.out, read_errors(1 + 0xFF02 + 1) + bad_record(255));
 }
 
 TEST(Conversion, FillCountWhollyMissingWrites65535Zeros)
 {
     Conversion result = convert(from_hex("00 00 | 0F 00 00"));
     EXPECT_EQ(result.image, std::string(0xFFFF, '\0'));
-    EXPECT_EQ(result.out, errors(5) + bad(255));
+    EXPECT_EQ(result.out, read_errors(5) + bad_record(255));
 }
 
 TEST(Conversion, WordCountedSkipWithoutCount)
 {
     Conversion result = convert(from_hex("00 00 | 19 00 00 00 00 00 00"));
     EXPECT_EQ(result.image, "");
-    EXPECT_EQ(result.out, errors(2 + 0xFFFF + 1) + bad(255));
+    EXPECT_EQ(result.out, read_errors(2 + 0xFFFF + 1) + bad_record(255));
 }
 
 TEST(Conversion, ReadErrorInsideDataThenReadsSucceedAgain)
@@ -193,7 +179,7 @@ TEST(Conversion, ReadErrorInsideDataThenReadsSucceedAgain)
     std::string name;
     std::string messages = stdout_of([&] { convert_records(in, out, name); });
     EXPECT_EQ(to_hex(contents_of(out)), "41 FF 42 43");
-    EXPECT_EQ(messages, errors(1));
+    EXPECT_EQ(messages, read_errors(1));
     EXPECT_TRUE(std::ferror(in));
     std::fclose(in);
     std::fclose(out);

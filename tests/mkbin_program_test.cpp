@@ -12,8 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string read_error = " -- error reading input file: ";
-const std::string bad_255 = " -- bad record format on input file value is 255\n";
+const std::string bad_255 = bad_record(255);
 
 // A load file describing the image 41 42 43 00 00 44.
 const char *const sample_load_file =
@@ -261,25 +260,17 @@ TEST_P(MkbinFaults, ReportedAndStatusZero)
     EXPECT_EQ(image("prog.BIN"), c.image) << c.what;
 }
 
-std::string errors(int count)
-{
-    std::string text;
-    for (int i = 0; i < count; i++)
-        text += read_error;
-    return text;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, MkbinFaults,
     testing::Values(
         FaultCase{"bad code", "00 00 | 0A 00 00 02 00 11 22 | 06 | 05",
                   "11 22",
                   " -- bad record format on input file value is 6\n"},
-        FaultCase{"empty load file", "", "", errors(3) + bad_255},
+        FaultCase{"empty load file", "", "", read_errors(3) + bad_255},
         FaultCase{"cut inside data", "00 00 | 0A 00 00 04 00 41",
-                  "41 FF FF FF", errors(4) + bad_255},
+                  "41 FF FF FF", read_errors(4) + bad_255},
         FaultCase{"no end record", "00 00 | 0A 00 00 01 00 41", "41",
-                  errors(1) + bad_255},
+                  read_errors(1) + bad_255},
         FaultCase{"bytes behind the end record", "00 00 | 05 | 06 FF", "",
                   ""}),
     name_of_what<FaultCase>);
@@ -289,7 +280,7 @@ TEST_F(MkbinProgram, CountRunningPastTheEnd)
     put("prog.TLD", "00 00 | 0A 00 00");
     RunResult result = mkbin({"prog"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, errors(2 + 0xFFFF + 1) + bad_255);
+    EXPECT_EQ(result.out, read_errors(2 + 0xFFFF + 1) + bad_255);
     EXPECT_EQ(got("prog.BIN"), std::string(0xFFFF, '\xFF'));
 }
 
@@ -299,7 +290,7 @@ TEST_F(MkbinProgram, MessagesReachAPipe)
     const std::string command = "cd '" + dir.path + "' && '" + mkbin_path +
                                 "' prog | cat > log";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(got("log"), errors(1) + bad_255);
+    EXPECT_EQ(got("log"), read_errors(1) + bad_255);
 }
 
 // An output that is the input would be emptied before it is read.
@@ -336,7 +327,7 @@ TEST_F(MkbinProgram, UnreadableInputIsAFailedRun)
 {
     fs::create_directory(dir / "dir.TLD");
     RunResult result = mkbin({"dir"});
-    EXPECT_EQ(result.out, errors(3) + bad_255);
+    EXPECT_EQ(result.out, read_errors(3) + bad_255);
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(got("dir.BIN"), "");
 }

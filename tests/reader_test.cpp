@@ -4,16 +4,6 @@
 
 namespace {
 
-const std::string read_error = " -- error reading input file: ";
-
-std::string repeat(const std::string &text, int times)
-{
-    std::string all;
-    for (int i = 0; i < times; i++)
-        all += text;
-    return all;
-}
-
 TEST(Reader, WordIsLittleEndian)
 {
     std::FILE *in = stream_of(from_hex("03 01"));
@@ -48,7 +38,7 @@ TEST(Reader, EachReadPastTheEndCostsOneMessage)
         for (int i = 0; i < 3; i++)
             EXPECT_EQ(read_byte(in), 0xFF);
     });
-    EXPECT_EQ(out, repeat(read_error, 3));
+    EXPECT_EQ(out, read_errors(3));
     std::fclose(in);
 }
 
@@ -56,7 +46,7 @@ TEST(Reader, WordWithOneByteLeft)
 {
     std::FILE *in = stream_of(from_hex("12"));
     std::string out = stdout_of([&] { EXPECT_EQ(read_word(in), 0xFF12u); });
-    EXPECT_EQ(out, read_error);
+    EXPECT_EQ(out, read_errors(1));
     std::fclose(in);
 }
 
@@ -67,7 +57,7 @@ TEST(Reader, FieldsWhollyPastTheEnd)
         EXPECT_EQ(read_word(in), 0xFFFFu);
         EXPECT_EQ(read_long(in), 0xFFFFFFFFu);
     });
-    EXPECT_EQ(out, repeat(read_error, 6));
+    EXPECT_EQ(out, read_errors(6));
     std::fclose(in);
 }
 
@@ -77,7 +67,7 @@ TEST(Reader, BlockCutShortReadsLikeSingleBytes)
     unsigned char block[5];
     std::string out = stdout_of([&] { read_block(in, block, sizeof block); });
     EXPECT_EQ(to_hex(std::string(block, block + 5)), "41 42 FF FF FF");
-    EXPECT_EQ(out, repeat(read_error, 3));
+    EXPECT_EQ(out, read_errors(3));
     std::fclose(in);
 }
 
@@ -91,7 +81,7 @@ TEST(Reader, UnreadableStreamFailsEveryRead)
         EXPECT_EQ(read_byte(in), 0xFF);
         read_block(in, block, 2);
     });
-    EXPECT_EQ(out, repeat(read_error, 3));
+    EXPECT_EQ(out, read_errors(3));
     EXPECT_TRUE(std::ferror(in));
     std::fclose(in);
 }

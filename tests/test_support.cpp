@@ -50,6 +50,20 @@ std::string from_hex(const std::string &text)
     return bytes;
 }
 
+std::string read_errors(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; i++)
+        text += " -- error reading input file: ";
+    return text;
+}
+
+std::string bad_record(int code)
+{
+    return " -- bad record format on input file value is " +
+           std::to_string(code) + "\n";
+}
+
 std::string to_hex(const std::string &bytes)
 {
     static const char digits[] = "0123456789ABCDEF";

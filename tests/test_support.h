@@ -12,6 +12,10 @@
 // (a record boundary) are ignored, and "#" starts a comment to the line end.
 std::string from_hex(const std::string &text);
 
+// What mkbin writes for `count` bytes it can't read, and for a bad record.
+std::string read_errors(int count);
+std::string bad_record(int code);
+
 // The hex text of `bytes`, e.g. "41 FF" - for readable failure output.
 std::string to_hex(const std::string &bytes);
 
