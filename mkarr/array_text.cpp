@@ -33,8 +33,9 @@ constexpr item_table make_item_table()
 
 constexpr item_table items = make_item_table();
 
-char *put_item(char *p, unsigned char byte, unsigned &column,
-               bool &need_comma)
+// What goes before an item: the comma after the one before it, then the
+// line start when the item opens a line.
+char *put_separator(char *p, unsigned column, bool &need_comma)
 {
     if (need_comma)
         *p++ = ',';
@@ -43,6 +44,13 @@ char *put_item(char *p, unsigned char byte, unsigned &column,
         std::memcpy(p, line_start, line_start_size);
         p += line_start_size;
     }
+    return p;
+}
+
+char *put_item(char *p, unsigned char byte, unsigned &column,
+               bool &need_comma)
+{
+    p = put_separator(p, column, need_comma);
     std::memcpy(p, items[byte].data(), item_size);
     column = (column + 1) % items_per_line;
     return p + item_size;
@@ -52,11 +60,7 @@ char *put_item(char *p, unsigned char byte, unsigned &column,
 // from column 0, but each item's comma comes from the table.
 char *put_line(char *p, const unsigned char *bytes, bool &need_comma)
 {
-    if (need_comma)
-        *p++ = ',';
-    need_comma = true;
-    std::memcpy(p, line_start, line_start_size);
-    p += line_start_size;
+    p = put_separator(p, 0, need_comma);
     for (int k = 0; k < items_per_line; k++) {
         std::memcpy(p, items[bytes[k]].data(), slot_size);
         p += item_size + 1;
