@@ -3,6 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
@@ -41,6 +47,22 @@ bool is_same_file(const std::string &input, const std::string &output)
     return fs::equivalent(fs::path(input), fs::path(output), ec) && !ec;
 }
 
+// A closed standard descriptor would be taken by the first file opened, so
+// that messages went into the image. Each closed one is put on the null
+// device first; false when that can't be done.
+bool fill_standard_descriptors()
+{
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+            return false;
+    }
+#endif
+    return true;
+}
+
 } // namespace
 
 void add_default_extension(std::string &name, const char *extension)
@@ -61,6 +83,8 @@ void strip_extension(std::string &name)
 int run_frame(int argc, char **argv, const ToolProfile &profile,
               converter convert)
 {
+    if (!fill_standard_descriptors())
+        return 255;
     std::string name = argc > 1 ? std::string(argv[1]) : ask_input_name();
     add_default_extension(name, profile.input_extension);
     std::FILE *in = std::fopen(name.c_str(), profile.input_mode);
@@ -92,10 +116,13 @@ int run_frame(int argc, char **argv, const ToolProfile &profile,
     convert(in, out, name);
 
     // A host read or write error is a failed run, even though the
-    // converter carried on to its normal end.
+    // converter carried on to its normal end; so is a message or prompt
+    // that could not be written.
     bool failed = std::ferror(in) || std::ferror(out);
     std::fclose(in);
     if (std::fclose(out) != 0)
+        failed = true;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
         failed = true;
     return failed ? 255 : 0;
 }

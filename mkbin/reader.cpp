@@ -2,8 +2,19 @@
 
 namespace {
 
-std::uint8_t failed_read()
+// The stream library keeps its end-of-file state, and a stream in that state
+// never asks the host again. ungetc is the one standard call that clears it
+// while keeping a host read error on record for the frame; the byte it
+// pushes back is taken at once.
+void forget_end_of_file(std::FILE *in)
 {
+    if (std::feof(in) && std::ungetc(0, in) != EOF)
+        std::getc(in);
+}
+
+std::uint8_t failed_read(std::FILE *in)
+{
+    forget_end_of_file(in);
     std::fputs(" -- error reading input file: ", stdout);
     return 0xFF;
 }
@@ -13,7 +24,7 @@ std::uint8_t failed_read()
 std::uint8_t read_byte(std::FILE *in)
 {
     int c = std::getc(in);
-    return c == EOF ? failed_read() : static_cast<std::uint8_t>(c);
+    return c == EOF ? failed_read(in) : static_cast<std::uint8_t>(c);
 }
 
 std::uint16_t read_word(std::FILE *in)
@@ -34,13 +45,12 @@ std::uint32_t read_long(std::FILE *in)
 
 void read_block(std::FILE *in, unsigned char *block, std::size_t count)
 {
-    std::size_t got = std::fread(block, 1, count, in);
-    if (got == count)
-        return;
-    // fread stopped at the first read that failed, which is the read that
-    // getc would have met there; the rest goes byte by byte, since a host
-    // read may succeed again.
-    block[got] = failed_read();
-    for (std::size_t i = got + 1; i < count; i++)
-        block[i] = read_byte(in);
+    // fread stops at the first read that fails, which is the read getc
+    // would have met there; the rest is asked for again.
+    std::size_t done = 0;
+    while (done < count) {
+        done += std::fread(block + done, 1, count - done, in);
+        if (done < count)
+            block[done++] = failed_read(in);
+    }
 }

@@ -185,4 +185,56 @@ TEST(Conversion, ReadErrorInsideDataThenReadsSucceedAgain)
     std::fclose(out);
 }
 
+// Host reads that deliver nothing or fail at chosen points and then succeed
+// again, as a terminal or a growing file gives them: each costs one FF with
+// its message, and the conversion goes on with the bytes that follow.
+struct RetryCase {
+    const char *what;
+    const char *load_file; // hex
+    std::vector<ReadFault> faults;
+    std::string image;     // hex
+    std::string out;
+};
+
+void PrintTo(const RetryCase &c, std::ostream *os) { *os << c.what; }
+
+const RetryCase retry_cases[] = {
+    {"nothing inside data bytes", "00 00 | 0A 00 00 04 00 41 42 43 | 05",
+     {{8, ReadFault::nothing}}, "41 FF 42 43", read_errors(1)},
+    {"the very first read", "00 00 | 0A 00 00 01 00 41 | 05",
+     {{0, ReadFault::nothing}}, "", read_errors(1) + bad_record(0)},
+    {"a record code", "00 00 | 0A 00 00 01 00 41 | 05 | 0A",
+     {{8, ReadFault::error}}, "41", read_errors(1) + bad_record(255)},
+    {"the high byte of a data count", "00 00 | 0A 00 00 02 00 41 42 43 | 05",
+     {{6, ReadFault::nothing}}, to_hex(from_hex("00 41 42 43 05") + std::string(0xFF02 - 5, '\xFF')),
+     read_errors(1 + 0xFF02 - 5 + 1) + bad_record(255)},
+    {"a fill count", "00 00 | 0F 00 00 03 00 | 05",
+     {{7, ReadFault::nothing}, {7, ReadFault::error}}, "00 00 00", read_errors(2)},
+    {"a skipped block and a value", "00 00 | 07 01 02 03 04 02 AA | 16 01 02 03 | 05",
+     {{8, ReadFault::nothing}, {11, ReadFault::nothing}}, "", read_errors(2)},
+    {"failures in two records of a run", "00 00 | 0A 00 00 03 00 11 22 | 0A 00 00 04 00 33 44 | 05",
+     {{8, ReadFault::nothing}, {15, ReadFault::nothing}, {15, ReadFault::error}},
+     "11 FF 22 33 FF FF 44", read_errors(3)},
+};
+
+class ConversionRetries : public testing::TestWithParam<RetryCase> {};
+
+TEST_P(ConversionRetries, GoOnWithTheBytesThatFollow)
+{
+    const RetryCase &c = GetParam();
+    for (bool seekable : {false, true}) {
+        std::FILE *in = scripted_stream_of(from_hex(c.load_file), c.faults, seekable);
+        std::FILE *out = std::tmpfile();
+        std::string name;
+        std::string messages = stdout_of([&] { convert_records(in, out, name); });
+        EXPECT_EQ(to_hex(contents_of(out)), c.image) << (seekable ? "seekable" : "pipe");
+        EXPECT_TRUE(messages == c.out) << (seekable ? "seekable" : "pipe");
+        std::fclose(in);
+        std::fclose(out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConversionRetries, testing::ValuesIn(retry_cases),
+                         name_of_what<RetryCase>);
+
 } // namespace

@@ -17,9 +17,9 @@ std::string text_of(const std::string &array_name)
 class MkarrProgram : public ProgramTest {
 protected:
     RunResult mkarr(const std::vector<std::string> &args,
-                    const std::string &input = "", Stdin mode = Stdin::text)
+                    const std::string &input = "", Streams streams = {})
     {
-        return run(mkarr_path, args, input, mode);
+        return run(mkarr_path, args, input, streams);
     }
 };
 

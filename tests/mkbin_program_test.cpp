@@ -33,9 +33,9 @@ protected:
     }
 
     RunResult mkbin(const std::vector<std::string> &args,
-                    const std::string &input = "", Stdin mode = Stdin::text)
+                    const std::string &input = "", Streams streams = {})
     {
-        return run(mkbin_path, args, input, mode);
+        return run(mkbin_path, args, input, streams);
     }
 };
 

@@ -86,4 +86,75 @@ TEST(Reader, UnreadableStreamFailsEveryRead)
     std::fclose(in);
 }
 
+// Reads whose host read delivers nothing or fails at chosen points, then
+// succeeds again: each failed read is one FF with its message, and the
+// bytes after it come through, on the byte path and the block path alike.
+struct RetryCase {
+    const char *what;
+    const char *bytes; // hex
+    std::vector<ReadFault> faults;
+    std::size_t count; // bytes read
+    const char *read;  // hex of what the reads yield
+    int messages;
+    bool host_error; // still on record for the frame afterwards
+};
+
+void PrintTo(const RetryCase &c, std::ostream *os) { *os << c.what; }
+
+const RetryCase retry_cases[] = {
+    {"one read of nothing in the middle", "41 42 43", {{1, ReadFault::nothing}},
+     4, "41 FF 42 43", 1, false},
+    {"one failed read in the middle", "41 42 43", {{2, ReadFault::error}}, 4,
+     "41 42 FF 43", 1, true},
+    {"the very first read delivers nothing", "41 42", {{0, ReadFault::nothing}},
+     3, "FF 41 42", 1, false},
+    {"two reads of nothing in a row", "41 42", {{1, ReadFault::nothing}, {1, ReadFault::nothing}},
+     4, "41 FF FF 42", 2, false},
+    {"nothing, then an error, then the end", "41 42",
+     {{1, ReadFault::nothing}, {2, ReadFault::error}}, 6, "41 FF 42 FF FF FF", 4, true},
+    {"the end of the file itself", "41", {}, 3, "41 FF FF", 2, false},
+};
+
+class ReadsAfterAFailure : public testing::TestWithParam<RetryCase> {};
+
+TEST_P(ReadsAfterAFailure, AskTheHostAgain)
+{
+    const RetryCase &c = GetParam();
+    for (bool seekable : {false, true}) {
+        for (bool by_block : {false, true}) {
+            std::FILE *in = scripted_stream_of(from_hex(c.bytes), c.faults, seekable);
+            std::string read(c.count, '\0');
+            std::string out = stdout_of([&] {
+                if (by_block) {
+                    read_block(in, reinterpret_cast<unsigned char *>(read.data()), c.count);
+                } else {
+                    for (char &byte : read)
+                        byte = static_cast<char>(read_byte(in));
+                }
+            });
+            const char *path = by_block ? "block path" : "byte path";
+            EXPECT_EQ(to_hex(read), c.read) << path;
+            EXPECT_EQ(out, read_errors(c.messages)) << path;
+            EXPECT_EQ(std::ferror(in) != 0, c.host_error) << path;
+            std::fclose(in);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadsAfterAFailure, testing::ValuesIn(retry_cases),
+                         name_of_what<RetryCase>);
+
+TEST(Reader, FieldsReadAcrossAFailedRead)
+{
+    std::FILE *in = scripted_stream_of(from_hex("34 12 78 56 34"),
+                                       {{1, ReadFault::nothing}, {4, ReadFault::error}});
+    std::string out = stdout_of([&] {
+        EXPECT_EQ(read_word(in), 0xFF34u);
+        EXPECT_EQ(read_long(in), 0xFF567812u);
+        EXPECT_EQ(read_byte(in), 0x34);
+    });
+    EXPECT_EQ(out, read_errors(2));
+    std::fclose(in);
+}
+
 } // namespace

@@ -104,45 +104,75 @@ std::FILE *stream_of(const std::string &bytes)
 
 namespace {
 
-struct FlakySource {
+struct ScriptedSource {
     std::string bytes;
+    std::vector<ReadFault> faults;
     std::size_t position;
-    std::size_t fail_at;
-    bool failed;
+    std::size_t next_fault;
 };
 
-ssize_t flaky_read(void *cookie, char *buffer, std::size_t size)
+ssize_t scripted_read(void *cookie, char *buffer, std::size_t size)
 {
-    FlakySource &source = *static_cast<FlakySource *>(cookie);
-    if (!source.failed && source.position == source.fail_at) {
-        source.failed = true;
-        errno = EIO;
-        return -1;
-    }
+    ScriptedSource &source = *static_cast<ScriptedSource *>(cookie);
     std::size_t end = source.bytes.size();
-    if (!source.failed)
-        end = std::min(end, source.fail_at);
-    std::size_t count = std::min(size, end - source.position);
+    if (source.next_fault < source.faults.size()) {
+        const ReadFault &fault = source.faults[source.next_fault];
+        if (fault.at <= source.position) {
+            source.next_fault++;
+            if (fault.kind == ReadFault::nothing)
+                return 0;
+            errno = EIO;
+            return -1;
+        }
+        end = std::min(end, fault.at);
+    }
+    std::size_t count = std::min(size, end - std::min(end, source.position));
     std::memcpy(buffer, source.bytes.data() + source.position, count);
     source.position += count;
     return static_cast<ssize_t>(count);
 }
 
-int flaky_close(void *cookie)
+int scripted_seek(void *cookie, off64_t *offset, int whence)
 {
-    delete static_cast<FlakySource *>(cookie);
+    ScriptedSource &source = *static_cast<ScriptedSource *>(cookie);
+    off64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<off64_t>(source.position)
+                                        : static_cast<off64_t>(source.bytes.size());
+    if (base + *offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    source.position = static_cast<std::size_t>(base + *offset);
+    *offset = base + *offset;
+    return 0;
+}
+
+int scripted_close(void *cookie)
+{
+    delete static_cast<ScriptedSource *>(cookie);
     return 0;
 }
 
 } // namespace
 
-std::FILE *flaky_stream_of(const std::string &bytes, std::size_t fail_at)
+std::FILE *scripted_stream_of(const std::string &bytes,
+                              const std::vector<ReadFault> &faults,
+                              bool seekable)
 {
     cookie_io_functions_t functions{};
-    functions.read = flaky_read;
-    functions.close = flaky_close;
-    auto *source = new FlakySource{bytes, 0, fail_at, false};
+    functions.read = scripted_read;
+    functions.close = scripted_close;
+    if (seekable)
+        functions.seek = scripted_seek;
+    auto *source = new ScriptedSource{bytes, faults, 0, 0};
+    std::stable_sort(source->faults.begin(), source->faults.end(),
+                     [](const ReadFault &a, const ReadFault &b) { return a.at < b.at; });
     return fopencookie(source, "rb", functions);
+}
+
+std::FILE *flaky_stream_of(const std::string &bytes, std::size_t fail_at)
+{
+    return scripted_stream_of(bytes, {{fail_at, ReadFault::error}});
 }
 
 std::string contents_of(std::FILE *stream)
@@ -201,7 +231,7 @@ TempDir::~TempDir()
 RunResult run_program(const std::string &program,
                       const std::vector<std::string> &args,
                       const std::string &dir, const std::string &input,
-                      Stdin mode)
+                      Streams streams)
 {
     TempDir io;
     const std::string in_path = io / "stdin";
@@ -220,19 +250,25 @@ RunResult run_program(const std::string &program,
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int in = open(in_path.c_str(), O_RDONLY);
+        int out = streams.out == Stdout::full
+                      ? open("/dev/full", O_WRONLY)
+                      : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (mode == Stdin::closed) {
-            close(0);
-        } else {
-            int in = open(in_path.c_str(), O_RDONLY);
-            dup2(in, 0);
-            close(in);
-        }
+        if (in < 0 || out < 0 || err < 0)
+            _exit(125);
+        dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        close(in);
         close(out);
         close(err);
+        if (streams.in == Stdin::closed)
+            close(0);
+        if (streams.out == Stdout::closed)
+            close(1);
+        if (streams.err_closed)
+            close(2);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
         execv(program.c_str(), argv.data());
@@ -242,7 +278,7 @@ RunResult run_program(const std::string &program,
     waitpid(pid, &wstatus, 0);
     RunResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = read_file(out_path);
+    result.out = streams.out == Stdout::file ? read_file(out_path) : "";
     result.err = read_file(err_path);
     return result;
 }
@@ -267,9 +303,9 @@ std::set<std::string> ProgramTest::files() const
 
 RunResult ProgramTest::run(const char *program,
                            const std::vector<std::string> &args,
-                           const std::string &input, Stdin mode)
+                           const std::string &input, Streams streams)
 {
-    RunResult result = run_program(program, args, dir.path, input, mode);
+    RunResult result = run_program(program, args, dir.path, input, streams);
     EXPECT_EQ(result.err, "") << "standard error is never used";
     return result;
 }

@@ -22,6 +22,21 @@ std::string to_hex(const std::string &bytes);
 // A temporary stream, read from its start, that holds `bytes`.
 std::FILE *stream_of(const std::string &bytes);
 
+// One host read that goes wrong once reading reaches offset `at`: it
+// delivers nothing (as at the end of a file) or fails (a read error).
+struct ReadFault {
+    enum Kind { nothing, error };
+    std::size_t at;
+    Kind kind;
+};
+
+// A read stream of `bytes` whose host reads go wrong once for each of
+// `faults` (in order of offset) and then succeed again. A seekable one also
+// answers seeks, as a regular file does; the other behaves like a pipe.
+std::FILE *scripted_stream_of(const std::string &bytes,
+                              const std::vector<ReadFault> &faults,
+                              bool seekable = false);
+
 // A stream of `bytes` whose host read fails once, when it reaches offset
 // `fail_at`; the reads after that succeed again.
 std::FILE *flaky_stream_of(const std::string &bytes, std::size_t fail_at);
@@ -55,12 +70,25 @@ struct RunResult {
 };
 
 enum class Stdin { text, closed };
+enum class Stdout { file, closed, full };
 
-// Runs `program` with `args` in folder `dir`; standard output goes to a file.
+// How a run's standard streams are set up: standard input holds the text
+// given or is closed; standard output goes to a file, is closed, or is a
+// device that is always full; standard error goes to a file or is closed.
+struct Streams {
+    Streams(Stdin in = Stdin::text, Stdout out = Stdout::file, bool err_closed = false)
+        : in(in), out(out), err_closed(err_closed) {}
+    Stdin in;
+    Stdout out;
+    bool err_closed;
+};
+
+// Runs `program` with `args` in folder `dir`, its standard input holding
+// `input`.
 RunResult run_program(const std::string &program,
                       const std::vector<std::string> &args,
                       const std::string &dir, const std::string &input = "",
-                      Stdin mode = Stdin::text);
+                      Streams streams = {});
 
 // Paths of the built programs and of the source tree's examples.
 extern const char *const mkbin_path;
@@ -91,7 +119,7 @@ protected:
     std::set<std::string> files() const;
     // Runs `program` in the folder; it must write nothing to standard error.
     RunResult run(const char *program, const std::vector<std::string> &args,
-                  const std::string &input = "", Stdin mode = Stdin::text);
+                  const std::string &input = "", Streams streams = {});
 };
 
 template <typename Call> std::string stdout_of(Call call)
