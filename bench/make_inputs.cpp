@@ -3,10 +3,17 @@
 //   make_inputs data IMAGE OUT        a load file of full data records of IMAGE
 //   make_inputs fill SIZE OUT         a load file of fill records for SIZE zeros
 //   make_inputs ihex IMAGE OUT        IMAGE as Intel HEX, for objcopy
+//   make_inputs records KIND SIZE OUT a load file of about SIZE bytes of one
+//                                     kind of record (below), or of all kinds
+//
+// KIND: data-N (data records of N random bytes), fill-N (fill records of N
+// zeros), value, skip7-N and skip25-N (byte- and word-counted skip records
+// with blocks of N bytes), mix (all of them, in random order and sizes).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -97,12 +104,103 @@ int make_ihex(std::FILE *image, std::FILE *out)
     return 0;
 }
 
+std::uint64_t random_state = 0x2545F4914F6CDD1Du;
+
+unsigned random_below(unsigned limit)
+{
+    random_state ^= random_state << 13;
+    random_state ^= random_state >> 7;
+    random_state ^= random_state << 17;
+    return static_cast<unsigned>((random_state >> 16) % limit);
+}
+
+void put_long(std::FILE *out, unsigned long value)
+{
+    put_word(out, value & 0xFFFF);
+    put_word(out, value >> 16 & 0xFFFF);
+}
+
+void put_random(std::FILE *out, unsigned count)
+{
+    for (unsigned i = 0; i < count; i++)
+        std::fputc(static_cast<int>(random_below(256)), out);
+}
+
+// One record of `kind` with `n` bytes of body or zeros; gives its length.
+unsigned long put_record(std::FILE *out, const char *kind, unsigned n)
+{
+    if (std::strcmp(kind, "data") == 0) {
+        std::fputc(10, out);
+        put_word(out, 0);
+        put_word(out, n);
+        put_random(out, n);
+        return 5 + n;
+    }
+    if (std::strcmp(kind, "fill") == 0) {
+        std::fputc(15, out);
+        put_word(out, 0);
+        put_long(out, n);
+        return 7;
+    }
+    if (std::strcmp(kind, "value") == 0) {
+        std::fputc(22 + static_cast<int>(random_below(3)), out);
+        put_long(out, random_below(1u << 30));
+        return 5;
+    }
+    if (std::strcmp(kind, "skip7") == 0) {
+        std::fputc(7, out);
+        put_long(out, 0);
+        std::fputc(static_cast<int>(n), out);
+        put_random(out, n);
+        return 6 + n;
+    }
+    std::fputc(25, out);
+    put_word(out, 0);
+    put_long(out, 0);
+    put_word(out, n);
+    put_random(out, n);
+    return 9 + n;
+}
+
+int make_records(const char *kind, unsigned long long size, std::FILE *out)
+{
+    static const char *const kinds[] = {"data", "fill", "value", "skip7", "skip25"};
+    static const unsigned sizes[] = {1, 4, 16, 64, 255};
+    const bool mix = std::strcmp(kind, "mix") == 0;
+    const char *dash = std::strchr(kind, '-');
+    std::string name = dash ? std::string(kind, dash) : std::string(kind);
+    unsigned n = dash ? static_cast<unsigned>(std::strtoul(dash + 1, nullptr, 10)) : 0;
+    if (!mix && name != "data" && name != "fill" && name != "value" &&
+        name != "skip7" && name != "skip25")
+        return 2;
+    put_word(out, 0);
+    unsigned long long written = 2;
+    while (written < size) {
+        if (mix)
+            written += put_record(out, kinds[random_below(5)], sizes[random_below(5)]);
+        else
+            written += put_record(out, name.c_str(), n);
+    }
+    std::fputc(5, out);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "records") == 0) {
+        std::FILE *out = std::fopen(argv[4], "wb");
+        if (out == nullptr) {
+            std::perror(argv[4]);
+            return 1;
+        }
+        int status = make_records(argv[2], std::strtoull(argv[3], nullptr, 10), out);
+        return std::fclose(out) != 0 ? 1 : status;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: make_inputs image|data|fill|ihex ARG OUT\n");
+        std::fprintf(stderr, "usage: make_inputs image|data|fill|ihex ARG OUT\n"
+                             "       make_inputs records KIND SIZE OUT\n");
         return 2;
     }
     std::FILE *out = std::fopen(argv[3], "wb");

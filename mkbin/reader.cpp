@@ -1,6 +1,19 @@
 #include "load_file.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
+
+// The bytes read ahead from the load file being converted, when it is a
+// stream that can be read ahead without waiting. A fill that came back short
+// ended at a failed host read, which stands behind the bytes it delivered.
+constexpr std::size_t window_size = 1 << 17;
+unsigned char window[window_size + ahead_slack];
+const unsigned char *next = window; // first byte not yet taken
+const unsigned char *end = window;
+bool failure_due = false;
+bool reading_ahead = false;
 
 // The stream library keeps its end-of-file state, and a stream in that state
 // never asks the host again. ungetc is the one standard call that clears it
@@ -19,12 +32,65 @@ std::uint8_t failed_read(std::FILE *in)
     return 0xFF;
 }
 
+// One host read's worth, or as many as fread gets before a read fails.
+void fill_window(std::FILE *in)
+{
+    std::size_t got = std::fread(window, 1, window_size, in);
+    next = window;
+    end = window + got;
+    if (got < window_size) {
+        failure_due = true;
+        forget_end_of_file(in);
+    }
+}
+
+std::uint8_t read_past_window(std::FILE *in)
+{
+    if (!failure_due && reading_ahead)
+        fill_window(in);
+    if (next < end)
+        return *next++;
+    if (failure_due) {
+        failure_due = false;
+        return failed_read(in);
+    }
+    int c = std::getc(in);
+    return c == EOF ? failed_read(in) : static_cast<std::uint8_t>(c);
+}
+
 } // namespace
+
+void start_reading(std::FILE *in)
+{
+    next = end = window;
+    failure_due = false;
+    // A stream that can be positioned (a file, not a pipe or a terminal)
+    // never waits for bytes that are not there yet.
+    reading_ahead = std::fseek(in, 0, SEEK_CUR) == 0;
+}
+
+void stop_reading(std::FILE *in)
+{
+    if (end > next)
+        std::fseek(in, -static_cast<long>(end - next), SEEK_CUR);
+    next = end = window;
+    failure_due = false;
+    reading_ahead = false;
+}
+
+std::size_t bytes_ahead(std::FILE *in, const unsigned char **bytes)
+{
+    if (next == end && !failure_due && reading_ahead)
+        fill_window(in);
+    *bytes = next;
+    return static_cast<std::size_t>(end - next);
+}
+
+void take_ahead(std::size_t count) { next += count; }
 
 std::uint8_t read_byte(std::FILE *in)
 {
-    int c = std::getc(in);
-    return c == EOF ? failed_read(in) : static_cast<std::uint8_t>(c);
+    return next < end ? *next++ : read_past_window(in);
 }
 
 std::uint16_t read_word(std::FILE *in)
@@ -45,12 +111,21 @@ std::uint32_t read_long(std::FILE *in)
 
 void read_block(std::FILE *in, unsigned char *block, std::size_t count)
 {
-    // fread stops at the first read that fails, which is the read getc
-    // would have met there; the rest is asked for again.
     std::size_t done = 0;
     while (done < count) {
-        done += std::fread(block + done, 1, count - done, in);
-        if (done < count)
-            block[done++] = failed_read(in);
+        std::size_t ahead = std::min(static_cast<std::size_t>(end - next), count - done);
+        if (ahead > 0) {
+            std::memcpy(block + done, next, ahead);
+            next += ahead;
+            done += ahead;
+        } else if (failure_due || reading_ahead) {
+            block[done++] = read_past_window(in);
+        } else {
+            // fread stops at the first read that fails, which is the read
+            // getc would have met there; the rest is asked for again.
+            done += std::fread(block + done, 1, count - done, in);
+            if (done < count)
+                block[done++] = failed_read(in);
+        }
     }
 }

@@ -13,11 +13,15 @@ deb=$(ls "$work"/packages/*.deb)
 ls "$work"/packages/*.tar.gz >/dev/null
 
 info=$(dpkg-deb --info "$deb")
-for field in "Package: mkbin" "Version: " "Description: load files" "Section: devel" "Maintainer: " "Depends: "; do
+for field in "Package: mkbin" "Version: " "Description: load files" "Section: devel" "Maintainer: "; do
   grep -q "$field" <<<"$info" || { echo "missing in the .deb: $field"; echo "$info"; exit 1; }
 done
 
 dpkg-deb -x "$deb" "$work/root"
+# Programs linked with shared libraries must say which; static ones need none.
+if od -An -c -N 4096 "$work/root/usr/bin/mkbin" | tr -d ' \n' | grep -q 'ld-linux'; then
+  grep -q "Depends: " <<<"$info" || { echo "missing in the .deb: Depends"; echo "$info"; exit 1; }
+fi
 cp "$source/examples/prog.TLD" "$work/"
 cd "$work"
 "$work/root/usr/bin/mkbin" prog

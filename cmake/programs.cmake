@@ -1,0 +1,54 @@
+# How mkbin and mkarr are compiled and linked: hardened as distributions
+# build, and linked statically where the toolchain can, since a build that
+# embeds many small files starts the programs once for each.
+include(CheckCXXSourceCompiles)
+
+option(MKBIN_STATIC "Link mkbin and mkarr statically where the toolchain can" ON)
+option(MKBIN_HARDEN "Build mkbin and mkarr hardened (stack protector, fortify, full RELRO)" ON)
+
+# Compile options for the programs' code, and link options for the two
+# programs alone: the unit tests link the same code dynamically.
+add_library(mkbin_code_options INTERFACE)
+add_library(mkbin_link_options INTERFACE)
+
+set(mkbin_probe "#include <cstdio>\nint main() { return std::puts(\"\") < 0; }")
+function(mkbin_check_link result)
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${ARGN})
+  set(CMAKE_REQUIRED_QUIET ON)
+  check_cxx_source_compiles("${mkbin_probe}" ${result})
+endfunction()
+
+if(MKBIN_HARDEN AND NOT MSVC)
+  set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
+  check_cxx_source_compiles("${mkbin_probe}" MKBIN_HAS_STACK_PROTECTOR)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(MKBIN_HAS_STACK_PROTECTOR)
+    target_compile_options(mkbin_code_options INTERFACE -fstack-protector-strong)
+  endif()
+  # Fortify needs the optimiser, and a build may set its own level.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+    target_compile_definitions(mkbin_code_options INTERFACE
+      $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  endif()
+  mkbin_check_link(MKBIN_HAS_RELRO -Wl,-z,relro,-z,now)
+  if(MKBIN_HAS_RELRO)
+    target_link_options(mkbin_link_options INTERFACE -Wl,-z,relro,-z,now)
+  endif()
+endif()
+
+set(MKBIN_LINKAGE "dynamic")
+if(MKBIN_STATIC AND NOT WIN32 AND NOT APPLE)
+  mkbin_check_link(MKBIN_HAS_STATIC_PIE -static-pie)
+  if(MKBIN_HAS_STATIC_PIE)
+    set(MKBIN_LINKAGE "static-pie")
+    target_compile_options(mkbin_code_options INTERFACE -fPIE)
+    target_link_options(mkbin_link_options INTERFACE -static-pie)
+  else()
+    mkbin_check_link(MKBIN_HAS_STATIC -static)
+    if(MKBIN_HAS_STATIC)
+      set(MKBIN_LINKAGE "static")
+      target_link_options(mkbin_link_options INTERFACE -static)
+    endif()
+  endif()
+endif()
+message(STATUS "mkbin and mkarr are linked: ${MKBIN_LINKAGE}")
