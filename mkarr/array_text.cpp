@@ -90,6 +90,58 @@ char *put_block(char *p, const unsigned char *input, std::size_t size,
     return p;
 }
 
+// Whole blocks of input, the usual case, are formatted into a fixed text of
+// whole lines, each ",\n    0x__,0x__,...,0x__", whose hex digits alone
+// change from block to block; the first line of the array has no comma.
+constexpr std::size_t line_text_size =
+    1 + line_start_size + items_per_line * (item_size + 1) - 1;
+constexpr std::size_t lines_per_block = input_block_size / items_per_line;
+constexpr std::size_t first_digit = 1 + line_start_size + 2;
+
+using digit_table = std::array<std::array<char, 2>, 256>;
+
+constexpr digit_table make_digit_table()
+{
+    constexpr char digits[] = "0123456789abcdef";
+    digit_table table{};
+    for (int b = 0; b < 256; b++) {
+        table[b][0] = digits[b >> 4];
+        table[b][1] = digits[b & 15];
+    }
+    return table;
+}
+
+constexpr digit_table hex_digits = make_digit_table();
+
+// The fixed text, made once.
+char *line_block()
+{
+    static char text[lines_per_block * line_text_size];
+    static bool made = false;
+    if (!made) {
+        char *p = text;
+        for (std::size_t k = 0; k < lines_per_block; k++) {
+            unsigned column = 0;
+            bool need_comma = true;
+            for (int i = 0; i < items_per_line; i++)
+                p = put_item(p, 0, column, need_comma);
+        }
+        made = true;
+    }
+    return text;
+}
+
+// Puts the digits of a whole block of input into the fixed text.
+void put_digits(char *text, const unsigned char *input)
+{
+    for (std::size_t k = 0; k < lines_per_block; k++) {
+        char *line = text + k * line_text_size + first_digit;
+        const unsigned char *bytes = input + k * items_per_line;
+        for (int i = 0; i < items_per_line; i++)
+            std::memcpy(line + i * (item_size + 1), hex_digits[bytes[i]].data(), 2);
+    }
+}
+
 } // namespace
 
 void write_array(std::FILE *in, std::FILE *out, std::string &name)
@@ -104,11 +156,16 @@ void write_array(std::FILE *in, std::FILE *out, std::string &name)
     unsigned column = 0;
     bool need_comma = false;
     std::size_t got;
-    do {
-        got = std::fread(input, 1, sizeof input, in);
-        char *end = put_block(text, input, got, column, need_comma);
-        std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
-    } while (got == sizeof input);
+    while ((got = std::fread(input, 1, sizeof input, in)) == sizeof input) {
+        char *lines = line_block();
+        put_digits(lines, input);
+        std::size_t skip = need_comma ? 0 : 1;
+        std::fwrite(lines + skip, 1, lines_per_block * line_text_size - skip, out);
+        need_comma = true;
+    }
+    // The rest, cut short by the read that failed.
+    char *end = put_block(text, input, got, column, need_comma);
+    std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
 
     std::fputs("\n};\n\n", out);
 }

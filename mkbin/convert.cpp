@@ -86,13 +86,16 @@ constexpr std::size_t longest_head = 9;
 // into the image block; the bytes past the run's end are written over next.
 constexpr std::size_t small_run = ahead_slack;
 
-// Long runs go through put_bytes and put_zeros; `q` is where the image
-// block is filled to, before and after.
+// Long runs go through put_bytes and put_zeros (`bytes` null), and an empty
+// one only makes room; `q` is where the image block is filled to, before
+// and after.
 unsigned char *put_run(std::FILE *out, unsigned char *q, const unsigned char *bytes,
                        std::size_t count)
 {
     image_used = static_cast<std::size_t>(q - image_block);
-    if (bytes != nullptr)
+    if (count == 0) // only to make room
+        flush_image(out);
+    else if (bytes != nullptr)
         put_bytes(out, bytes, count);
     else
         put_zeros(out, count);
@@ -100,8 +103,10 @@ unsigned char *put_run(std::FILE *out, unsigned char *q, const unsigned char *by
 }
 
 // The records that lie whole among the bytes read ahead, converted where
-// they stand; a run of records of one kind stays in its own loop. Gives
-// true when the conversion is over.
+// they stand. A run of records of one kind stays in its own loop, and
+// records of one length in a row are stepped over without waiting for each
+// one's count, which is only checked. Gives true when the conversion is
+// over.
 bool convert_records_ahead(std::FILE *in, std::FILE *out)
 {
     const unsigned char *bytes;
@@ -126,9 +131,13 @@ bool convert_records_ahead(std::FILE *in, std::FILE *out)
             do {
                 n = 6 + std::size_t{p[5]};
                 cut = n > static_cast<std::size_t>(end - p);
-                if (!cut)
+                if (cut)
+                    break;
+                do
                     p += n;
-            } while (!cut && p <= last && p[0] == 7);
+                while (p <= last && p[0] == 7 && 6 + std::size_t{p[5]} == n &&
+                       n <= static_cast<std::size_t>(end - p));
+            } while (p <= last && p[0] == 7);
             break;
         case 10: // data
             do {
@@ -136,13 +145,19 @@ bool convert_records_ahead(std::FILE *in, std::FILE *out)
                 cut = 5 + n > static_cast<std::size_t>(end - p);
                 if (cut)
                     break;
-                if (n <= small_run && q <= room) {
+                if (n > small_run) {
+                    q = put_run(out, q, p + 5, n);
+                    p += 5 + n;
+                    continue;
+                }
+                do {
+                    if (q > room)
+                        q = put_run(out, q, p + 5, 0);
                     std::memcpy(q, p + 5, small_run);
                     q += n;
-                } else {
-                    q = put_run(out, q, p + 5, n);
-                }
-                p += 5 + n;
+                    p += 5 + n;
+                } while (p <= last && p[0] == 10 && word_at(p + 3) == n &&
+                         5 + n <= static_cast<std::size_t>(end - p));
             } while (p <= last && p[0] == 10);
             break;
         case 15: // fill: only the low half of the count counts
@@ -168,9 +183,13 @@ bool convert_records_ahead(std::FILE *in, std::FILE *out)
             do {
                 n = 9 + std::size_t{word_at(p + 7)};
                 cut = n > static_cast<std::size_t>(end - p);
-                if (!cut)
+                if (cut)
+                    break;
+                do
                     p += n;
-            } while (!cut && p <= last && p[0] == 25);
+                while (p <= last && p[0] == 25 && 9 + std::size_t{word_at(p + 7)} == n &&
+                       n <= static_cast<std::size_t>(end - p));
+            } while (p <= last && p[0] == 25);
             break;
         default:
             image_used = static_cast<std::size_t>(q - image_block);
