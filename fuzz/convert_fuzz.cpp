@@ -1,23 +1,62 @@
 // The conversion of any bytes as a load file must match, image and
-// messages, the plainest byte-at-a-time reading of the record table.
+// messages, the plainest byte-at-a-time reading of the record table, also
+// when the host's reads deliver nothing or fail at chosen points and then
+// succeed again, on a stream that can be read ahead (a file) and on one
+// that can't (a pipe), and with the records cut by the end of a block read
+// ahead.
+//
+// The input: a control byte (bit 0: seekable; bits 1-2: how many faults;
+// bit 3: put the records behind 131,060 - d bytes of filler, d taken from
+// the next byte), two bytes per fault (its offset from the first record's
+// byte, and its kind in bit 0 of the second), then the load file.
 #include "load_file.h"
 
 #include "fuzz_support.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
-struct Plain {
-    const std::uint8_t *data;
-    std::size_t size;
+struct Fault {
     std::size_t at;
+    bool error; // a failed read; otherwise a read of nothing
+};
+
+// The host as the stream library sees it, byte by byte: the bytes, with
+// each fault taking one read at its offset; after the last byte every
+// read delivers nothing.
+struct Host {
+    const std::string *bytes;
+    const std::vector<Fault> *faults;
+    std::size_t position;
+    std::size_t next_fault;
+};
+
+// What plain byte-at-a-time reading must write: runs of read-error
+// messages and the bad-record lines, in order.
+struct Plain {
+    Host host;
     std::string image;
-    std::string out;
+    std::vector<std::pair<std::size_t, int>> messages; // errors, then a code or -1
+    bool host_error = false;
 
     unsigned byte()
     {
-        if (at < size)
-            return data[at++];
-        out += " -- error reading input file: ";
+        if (host.next_fault < host.faults->size() &&
+            (*host.faults)[host.next_fault].at <= host.position) {
+            host_error |= (*host.faults)[host.next_fault++].error;
+            return failed();
+        }
+        if (host.position < host.bytes->size())
+            return static_cast<unsigned char>((*host.bytes)[host.position++]);
+        return failed();
+    }
+    unsigned failed()
+    {
+        if (messages.empty() || messages.back().second >= 0)
+            messages.emplace_back(0, -1);
+        messages.back().first++;
         return 0xFF;
     }
     unsigned word()
@@ -34,6 +73,12 @@ struct Plain {
     {
         for (unsigned i = 0; i < count; i++)
             byte();
+    }
+    void bad_record(int code)
+    {
+        if (messages.empty() || messages.back().second >= 0)
+            messages.emplace_back(0, -1);
+        messages.back().second = code;
     }
 };
 
@@ -62,32 +107,124 @@ void convert_plainly(Plain &p)
             p.value();
             p.skip(p.word());
         } else {
-            p.out += " -- bad record format on input file value is " +
-                     std::to_string(code) + "\n";
+            p.bad_record(static_cast<int>(code));
             return;
         }
     }
+}
+
+// The same host as a stream of the stream library.
+ssize_t host_read(void *cookie, char *buffer, std::size_t size)
+{
+    Host &host = *static_cast<Host *>(cookie);
+    std::size_t end = host.bytes->size();
+    if (host.next_fault < host.faults->size()) {
+        const Fault &fault = (*host.faults)[host.next_fault];
+        if (fault.at <= host.position) {
+            host.next_fault++;
+            if (!fault.error)
+                return 0;
+            errno = EIO;
+            return -1;
+        }
+        end = std::min(end, fault.at);
+    }
+    std::size_t count = std::min(size, end - std::min(end, host.position));
+    std::memcpy(buffer, host.bytes->data() + host.position, count);
+    host.position += count;
+    return static_cast<ssize_t>(count);
+}
+
+int host_seek(void *cookie, off64_t *offset, int whence)
+{
+    Host &host = *static_cast<Host *>(cookie);
+    off64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<off64_t>(host.position)
+                                        : static_cast<off64_t>(host.bytes->size());
+    if (base + *offset < 0)
+        return -1;
+    host.position = static_cast<std::size_t>(base + *offset);
+    *offset = base + *offset;
+    return 0;
+}
+
+// Whether `text` is exactly what the plain reading says was written.
+bool matches(const std::string &text, const Plain &plain)
+{
+    static const std::string error = " -- error reading input file: ";
+    std::size_t at = 0;
+    for (const auto &[errors, code] : plain.messages) {
+        for (std::size_t i = 0; i < errors; i++, at += error.size())
+            if (text.compare(at, error.size(), error) != 0)
+                return false;
+        if (code >= 0) {
+            std::string line = " -- bad record format on input file value is " +
+                               std::to_string(code) + "\n";
+            if (text.compare(at, line.size(), line) != 0)
+                return false;
+            at += line.size();
+        }
+    }
+    return at == text.size();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    Plain plain{data, size, 0, {}, {}};
+    if (size < 1)
+        return 0;
+    const unsigned control = data[0];
+    const bool seekable = control & 1;
+    const std::size_t fault_count = control >> 1 & 3;
+    const bool behind_filler = control & 8;
+    std::size_t head = 1 + 2 * fault_count + (behind_filler ? 1 : 0);
+    if (size < head)
+        return 0;
+
+    // Header, then two data records of filler ending just before a block
+    // boundary, then the records of the input.
+    std::string load_file;
+    const std::uint8_t *records = data + head;
+    const std::size_t records_size = size - head;
+    std::size_t start = 0;
+    if (behind_filler) {
+        std::size_t second = 65525 - data[head - 1] % 64;
+        load_file = std::string("\0\0\x0a\0\0\xff\xff", 7) + std::string(0xFFFF, 'A');
+        load_file += std::string("\x0a\0\0", 3);
+        load_file += static_cast<char>(second & 0xFF);
+        load_file += static_cast<char>(second >> 8);
+        load_file += std::string(second, 'B');
+        start = load_file.size();
+        load_file.append(reinterpret_cast<const char *>(records), records_size);
+    } else {
+        load_file.assign(reinterpret_cast<const char *>(records), records_size);
+    }
+    std::vector<Fault> faults;
+    for (std::size_t i = 0; i < fault_count; i++)
+        faults.push_back({start + data[1 + 2 * i], (data[2 + 2 * i] & 1) != 0});
+    std::stable_sort(faults.begin(), faults.end(),
+                     [](const Fault &a, const Fault &b) { return a.at < b.at; });
+
+    Plain plain{{&load_file, &faults, 0, 0}, {}, {}};
     convert_plainly(plain);
 
-    take_stdout();
-    std::FILE *in = input_stream(data, size);
-    char *buffer = nullptr;
-    std::size_t length = 0;
-    std::FILE *out = open_memstream(&buffer, &length);
+    Host host{&load_file, &faults, 0, 0};
+    cookie_io_functions_t functions{};
+    functions.read = host_read;
+    if (seekable)
+        functions.seek = host_seek;
+    std::FILE *in = fopencookie(&host, "rb", functions);
+    char *image_buffer = nullptr;
+    std::size_t image_size = 0;
+    std::FILE *out = open_memstream(&image_buffer, &image_size);
     std::string name = "fuzz.BIN";
-    convert_records(in, out, name);
-    std::string out_text = take_stdout();
+    std::string messages = capture_stdout([&] { convert_records(in, out, name); });
+    const bool host_error = std::ferror(in) != 0;
     std::fclose(in);
-    std::string image = take_written(out, buffer, length);
+    std::string image = take_written(out, image_buffer, image_size);
 
-    if (image != plain.image || out_text != plain.out)
+    if (image != plain.image || !matches(messages, plain) || host_error != plain.host_error)
         std::abort();
     return 0;
 }

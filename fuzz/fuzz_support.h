@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 // A read stream over `size` bytes; fmemopen refuses an empty buffer.
@@ -29,28 +32,25 @@ inline std::string take_written(std::FILE *stream, char *&buffer,
     return bytes;
 }
 
-// Standard output goes to a temporary file for the whole run; each call
-// gives what was written since the last one.
-inline std::string take_stdout()
+// Runs `call` with standard output going to memory, and gives what it
+// wrote. The C library lets a program set stdout itself.
+template <typename Call> std::string capture_stdout(Call call)
 {
-    static std::FILE *sink = [] {
-        std::FILE *file = std::tmpfile();
-        if (file == nullptr || dup2(fileno(file), 1) < 0)
-            std::abort();
-        return file;
-    }();
+    // Room for far more messages than any input can make.
+    static std::string room(64 << 20, '\0');
     std::fflush(stdout);
-    std::string bytes;
-    std::rewind(sink);
-    char block[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, sink)) > 0)
-        bytes.append(block, got);
-    if (ftruncate(fileno(sink), 0) != 0)
+    std::FILE *saved = stdout;
+    std::FILE *memory = fmemopen(room.data(), room.size(), "w");
+    if (memory == nullptr || std::setvbuf(memory, nullptr, _IOFBF, 1 << 16) != 0)
         std::abort();
-    std::rewind(stdout);
-    std::rewind(sink);
-    return bytes;
+    stdout = memory;
+    call();
+    stdout = saved;
+    long size = std::ftell(memory);
+    std::fclose(memory);
+    if (size < 0 || static_cast<std::size_t>(size) >= room.size())
+        std::abort();
+    return room.substr(0, static_cast<std::size_t>(size));
 }
 
 #endif

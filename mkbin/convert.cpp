@@ -244,8 +244,6 @@ bool convert_record(std::FILE *in, std::FILE *out)
 
 void convert_records(std::FILE *in, std::FILE *out, std::string &)
 {
-    // Whole blocks of the image go to the host as they stand.
-    std::setvbuf(out, nullptr, _IONBF, 0);
     start_reading(in);
     read_byte(in); // the two header bytes mean nothing to the image
     read_byte(in);

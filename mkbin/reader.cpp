@@ -13,33 +13,41 @@ unsigned char window[window_size + ahead_slack];
 const unsigned char *next = window; // first byte not yet taken
 const unsigned char *end = window;
 bool failure_due = false;
+bool failure_is_new_error = false; // the due failure is the stream's first error
 bool reading_ahead = false;
 
 // The stream library keeps its end-of-file state, and a stream in that state
-// never asks the host again. ungetc is the one standard call that clears it
-// while keeping a host read error on record for the frame; the byte it
-// pushes back is taken at once.
+// never asks the host again. A host read error must stay on record for the
+// frame, so where there is one, the end-of-file state goes by ungetc, the
+// one standard call that clears it alone; the byte it pushes back is taken
+// at once.
 void forget_end_of_file(std::FILE *in)
 {
-    if (std::feof(in) && std::ungetc(0, in) != EOF)
+    if (!std::ferror(in))
+        std::clearerr(in);
+    else if (std::feof(in) && std::ungetc(0, in) != EOF)
         std::getc(in);
 }
+
+void report_failed_read() { std::fputs(" -- error reading input file: ", stdout); }
 
 std::uint8_t failed_read(std::FILE *in)
 {
     forget_end_of_file(in);
-    std::fputs(" -- error reading input file: ", stdout);
+    report_failed_read();
     return 0xFF;
 }
 
 // One host read's worth, or as many as fread gets before a read fails.
 void fill_window(std::FILE *in)
 {
+    bool had_error = std::ferror(in) != 0;
     std::size_t got = std::fread(window, 1, window_size, in);
     next = window;
     end = window + got;
     if (got < window_size) {
         failure_due = true;
+        failure_is_new_error = !had_error && std::ferror(in);
         forget_end_of_file(in);
     }
 }
@@ -50,9 +58,10 @@ std::uint8_t read_past_window(std::FILE *in)
         fill_window(in);
     if (next < end)
         return *next++;
-    if (failure_due) {
+    if (failure_due) { // its end-of-file state went when it was read
         failure_due = false;
-        return failed_read(in);
+        report_failed_read();
+        return 0xFF;
     }
     int c = std::getc(in);
     return c == EOF ? failed_read(in) : static_cast<std::uint8_t>(c);
@@ -71,6 +80,10 @@ void start_reading(std::FILE *in)
 
 void stop_reading(std::FILE *in)
 {
+    // A read error met only by reading ahead, past where the conversion
+    // stopped, is none of the conversion's.
+    if (failure_due && failure_is_new_error)
+        std::clearerr(in);
     if (end > next)
         std::fseek(in, -static_cast<long>(end - next), SEEK_CUR);
     next = end = window;

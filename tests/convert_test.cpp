@@ -237,4 +237,52 @@ TEST_P(ConversionRetries, GoOnWithTheBytesThatFollow)
 INSTANTIATE_TEST_SUITE_P(Cases, ConversionRetries, testing::ValuesIn(retry_cases),
                          name_of_what<RetryCase>);
 
+// Reading ahead may meet a host read error behind the end record, where
+// byte-at-a-time reading never goes: it is not the conversion's, and the
+// stream is left just behind the end record.
+TEST(Conversion, ReadErrorOnlyBehindTheEndRecordIsNotOnRecord)
+{
+    for (bool seekable : {false, true}) {
+        std::FILE *in = scripted_stream_of(from_hex("00 00 | 0A 00 00 01 00 41 | 05 | 99 99"),
+                                           {{10, ReadFault::error}}, seekable);
+        std::FILE *out = std::tmpfile();
+        std::string name;
+        std::string messages = stdout_of([&] { convert_records(in, out, name); });
+        EXPECT_EQ(to_hex(contents_of(out)), "41");
+        EXPECT_EQ(messages, "");
+        EXPECT_FALSE(std::ferror(in)) << (seekable ? "seekable" : "pipe");
+        if (seekable) {
+            EXPECT_EQ(std::ftell(in), 9);
+        }
+        std::fclose(in);
+        std::fclose(out);
+    }
+}
+
+// Records of every kind cut by the end of a block read ahead, at every
+// offset around it.
+TEST(Conversion, RecordsAcrossTheEndOfABlockReadAhead)
+{
+    const std::string records = from_hex(
+        "0A 00 00 03 00 41 42 43 | 07 01 02 03 04 02 AA BB | 0F 00 00 02 00 00 00 |"
+        " 16 01 02 03 04 | 19 01 00 02 00 00 00 03 00 01 02 03 | 0A 00 00 01 00 44");
+    for (std::size_t shift = 0; shift < 48; shift++) {
+        std::string filler(0xFFFF, 'A');
+        std::size_t second = 0xFFFF - 24 - shift;
+        std::string load_file = from_hex("00 00 0A 00 00 FF FF") + filler + from_hex("0A 00 00") +
+                                static_cast<char>(second & 0xFF) + static_cast<char>(second >> 8) +
+                                std::string(second, 'B');
+        for (int i = 0; i < 3; i++)
+            load_file += records;
+        load_file += from_hex("05");
+        std::string image = filler + std::string(second, 'B');
+        for (int i = 0; i < 3; i++)
+            image += from_hex("41 42 43 00 00 44");
+        Conversion result = convert(load_file);
+        EXPECT_EQ(result.out, "") << shift;
+        EXPECT_TRUE(result.image == image) << shift;
+        EXPECT_EQ(result.position, static_cast<long>(load_file.size())) << shift;
+    }
+}
+
 } // namespace
