@@ -2,13 +2,12 @@
 // messages, the plainest byte-at-a-time reading of the record table, also
 // when the host's reads deliver nothing or fail at chosen points and then
 // succeed again, on a stream that can be read ahead (a file) and on one
-// that can't (a pipe), and with the records cut by the end of a block read
-// ahead.
+// that can't (a pipe). The build reads ahead in blocks of a few bytes, so
+// that records are cut by a block's end everywhere.
 //
-// The input: a control byte (bit 0: seekable; bits 1-2: how many faults;
-// bit 3: put the records behind 131,060 - d bytes of filler, d taken from
-// the next byte), two bytes per fault (its offset from the first record's
-// byte, and its kind in bit 0 of the second), then the load file.
+// The input: a control byte (bit 0: seekable; bits 1-2: how many faults),
+// two bytes per fault (its offset, and its kind in bit 0 of the second),
+// then the load file.
 #include "load_file.h"
 
 #include "fuzz_support.h"
@@ -177,32 +176,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const unsigned control = data[0];
     const bool seekable = control & 1;
     const std::size_t fault_count = control >> 1 & 3;
-    const bool behind_filler = control & 8;
-    std::size_t head = 1 + 2 * fault_count + (behind_filler ? 1 : 0);
+    const std::size_t head = 1 + 2 * fault_count;
     if (size < head)
         return 0;
-
-    // Header, then two data records of filler ending just before a block
-    // boundary, then the records of the input.
-    std::string load_file;
-    const std::uint8_t *records = data + head;
-    const std::size_t records_size = size - head;
-    std::size_t start = 0;
-    if (behind_filler) {
-        std::size_t second = 65525 - data[head - 1] % 64;
-        load_file = std::string("\0\0\x0a\0\0\xff\xff", 7) + std::string(0xFFFF, 'A');
-        load_file += std::string("\x0a\0\0", 3);
-        load_file += static_cast<char>(second & 0xFF);
-        load_file += static_cast<char>(second >> 8);
-        load_file += std::string(second, 'B');
-        start = load_file.size();
-        load_file.append(reinterpret_cast<const char *>(records), records_size);
-    } else {
-        load_file.assign(reinterpret_cast<const char *>(records), records_size);
-    }
+    const std::string load_file(reinterpret_cast<const char *>(data + head), size - head);
     std::vector<Fault> faults;
     for (std::size_t i = 0; i < fault_count; i++)
-        faults.push_back({start + data[1 + 2 * i], (data[2 + 2 * i] & 1) != 0});
+        faults.push_back({data[1 + 2 * i], (data[2 + 2 * i] & 1) != 0});
     std::stable_sort(faults.begin(), faults.end(),
                      [](const Fault &a, const Fault &b) { return a.at < b.at; });
 

@@ -8,47 +8,79 @@ namespace {
 // The bytes read ahead from the load file being converted, when it is a
 // stream that can be read ahead without waiting. A fill that came back short
 // ended at a failed host read, which stands behind the bytes it delivered.
-constexpr std::size_t window_size = 1 << 17;
+#ifndef MKBIN_WINDOW_SIZE
+#define MKBIN_WINDOW_SIZE (1 << 17)
+#endif
+// The fuzz targets build with a small window, so that records are cut by
+// its end everywhere.
+constexpr std::size_t window_size = MKBIN_WINDOW_SIZE;
 unsigned char window[window_size + ahead_slack];
 const unsigned char *next = window; // first byte not yet taken
 const unsigned char *end = window;
 bool failure_due = false;
-bool failure_is_new_error = false; // the due failure is the stream's first error
 bool reading_ahead = false;
+// After a failed read, the next one asks for a single byte: most often it
+// fails again, and a single byte is the cheapest thing to ask for.
+bool last_read_failed = false;
+bool error_on_record = false;      // the stream has a host read error
+bool failure_is_new_error = false; // the due failure is its first one
 
 // The stream library keeps its end-of-file state, and a stream in that state
 // never asks the host again. A host read error must stay on record for the
 // frame, so where there is one, the end-of-file state goes by ungetc, the
 // one standard call that clears it alone; the byte it pushes back is taken
-// at once.
-void forget_end_of_file(std::FILE *in)
+// at once. Gives whether an error is on record.
+bool forget_end_of_file(std::FILE *in)
 {
-    if (!std::ferror(in))
+    last_read_failed = true;
+    if (!std::ferror(in)) {
         std::clearerr(in);
-    else if (std::feof(in) && std::ungetc(0, in) != EOF)
+        return false;
+    }
+    if (std::feof(in) && std::ungetc(0, in) != EOF)
         std::getc(in);
+    return true;
 }
 
 void report_failed_read() { std::fputs(" -- error reading input file: ", stdout); }
 
 std::uint8_t failed_read(std::FILE *in)
 {
-    forget_end_of_file(in);
+    error_on_record = forget_end_of_file(in);
     report_failed_read();
     return 0xFF;
 }
 
-// One host read's worth, or as many as fread gets before a read fails.
+// The next byte from the stream itself, or -1 when the read fails.
+int read_single(std::FILE *in)
+{
+    int c = std::getc(in);
+    if (c == EOF)
+        return -1;
+    last_read_failed = false;
+    return c;
+}
+
+// As much as fread gets before a read fails, at most the window's size.
 void fill_window(std::FILE *in)
 {
-    bool had_error = std::ferror(in) != 0;
-    std::size_t got = std::fread(window, 1, window_size, in);
+    std::size_t got = 0;
+    if (!last_read_failed) {
+        got = std::fread(window, 1, window_size, in);
+    } else {
+        int c = read_single(in);
+        if (c >= 0) {
+            window[0] = static_cast<unsigned char>(c);
+            got = 1 + std::fread(window + 1, 1, window_size - 1, in);
+        }
+    }
     next = window;
     end = window + got;
     if (got < window_size) {
         failure_due = true;
-        failure_is_new_error = !had_error && std::ferror(in);
-        forget_end_of_file(in);
+        bool had_error = error_on_record;
+        error_on_record = forget_end_of_file(in);
+        failure_is_new_error = error_on_record && !had_error;
     }
 }
 
@@ -63,8 +95,8 @@ std::uint8_t read_past_window(std::FILE *in)
         report_failed_read();
         return 0xFF;
     }
-    int c = std::getc(in);
-    return c == EOF ? failed_read(in) : static_cast<std::uint8_t>(c);
+    int c = read_single(in);
+    return c < 0 ? failed_read(in) : static_cast<std::uint8_t>(c);
 }
 
 } // namespace
@@ -73,6 +105,8 @@ void start_reading(std::FILE *in)
 {
     next = end = window;
     failure_due = false;
+    last_read_failed = false;
+    error_on_record = std::ferror(in) != 0;
     // A stream that can be positioned (a file, not a pipe or a terminal)
     // never waits for bytes that are not there yet.
     reading_ahead = std::fseek(in, 0, SEEK_CUR) == 0;
@@ -89,6 +123,7 @@ void stop_reading(std::FILE *in)
     next = end = window;
     failure_due = false;
     reading_ahead = false;
+    last_read_failed = false;
 }
 
 std::size_t bytes_ahead(std::FILE *in, const unsigned char **bytes)
@@ -131,7 +166,7 @@ void read_block(std::FILE *in, unsigned char *block, std::size_t count)
             std::memcpy(block + done, next, ahead);
             next += ahead;
             done += ahead;
-        } else if (failure_due || reading_ahead) {
+        } else if (failure_due || reading_ahead || last_read_failed) {
             block[done++] = read_past_window(in);
         } else {
             // fread stops at the first read that fails, which is the read
