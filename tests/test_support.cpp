@@ -89,7 +89,7 @@ std::string test_name(const std::string &text)
             upper = true;
         }
     }
-    return name.substr(0, 60);
+    return name.substr(0, 40);
 }
 
 std::FILE *stream_of(const std::string &bytes)
