@@ -31,4 +31,4 @@ if(NOT analyze_commands)
     COMMAND ${CMAKE_COMMAND} -E echo "analyze: neither clang-tidy nor cppcheck found"
     COMMAND ${CMAKE_COMMAND} -E false)
 endif()
-add_custom_target(analyze ${analyze_commands} VERBATIM)
+add_custom_target(mkbin_analyze ${analyze_commands} VERBATIM)

@@ -24,26 +24,3 @@ install(FILES
   cmake/mkbinImage.cmake
   cmake/mkbinRunImage.cmake
   DESTINATION ${mkbin_config_dir})
-
-set(CPACK_PACKAGE_NAME mkbin)
-set(CPACK_PACKAGE_VENDOR "mkbin developers")
-set(CPACK_PACKAGE_CONTACT "mkbin developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "load files to flat binary images, and any file to a C array")
-set(CPACK_PACKAGE_DESCRIPTION
-  "mkbin turns a load file (two header bytes, then typed records) into the flat binary image that its data and fill records describe. mkarr turns any file, by default that image, into C source text: one static char array holding its bytes, eight to a line, named after the output file.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_GENERATOR TGZ DEB)
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-set(CPACK_DEBIAN_PACKAGE_LICENSE MIT)
-find_program(DPKG_SHLIBDEPS_EXE dpkg-shlibdeps)
-if(DPKG_SHLIBDEPS_EXE)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
-endif()
-include(CPack)
