@@ -22,5 +22,5 @@ install(FILES
   ${PROJECT_BINARY_DIR}/mkbinConfig.cmake
   ${PROJECT_BINARY_DIR}/mkbinConfigVersion.cmake
   cmake/mkbinImage.cmake
-  cmake/mkbinRunImage.cmake
+  cmake/mkbinRun.cmake
   DESTINATION ${mkbin_config_dir})

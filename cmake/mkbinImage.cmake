@@ -1,41 +1,60 @@
 # mkbin_add_image(<target> <load file> [ARRAY_NAME <name>])
+#   Runs mkbin and then mkarr on <load file> at build time.
+# mkbin_add_array(<target> <file> [ARRAY_NAME <name>])
+#   Runs mkarr alone on any <file> (a font, a key, a page, a firmware blob).
 #
-# Runs mkbin and then mkarr on <load file> at build time, again whenever it
-# changes, and lets <target>'s sources `#include "<name>.ARR"`, which
-# declares `static char <name>[]` holding the image. <name> defaults to the
-# load file's name without its last extension; give the load file with its
-# extension. The .ARR is C: include it from a C source file.
-function(mkbin_add_image target load_file)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "ARRAY_NAME" "")
+# Either runs again whenever the file changes, and lets <target>'s C sources
+# `#include "<name>.ARR"`, which declares `static char <name>[]` holding the
+# bytes. <name> defaults to the file's name without its last extension and
+# must be a C identifier. The file may have any name, with or without an
+# extension, and any path. The build step fails when a program fails, and
+# when mkbin reports a damaged load file, which it does with status 0. Each
+# configuration of a multi-config generator keeps its own output.
+set(mkbin_cmake_dir "${CMAKE_CURRENT_LIST_DIR}")
+
+function(mkbin_embed function mode target file)
+  cmake_parse_arguments(PARSE_ARGV 4 arg "" "ARRAY_NAME" "")
   if(arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "mkbin_add_image: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+    message(FATAL_ERROR "${function}: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
-  get_filename_component(load_file "${load_file}" ABSOLUTE)
+  get_filename_component(file "${file}" ABSOLUTE)
   if(NOT arg_ARRAY_NAME)
-    get_filename_component(arg_ARRAY_NAME "${load_file}" NAME_WLE)
+    get_filename_component(arg_ARRAY_NAME "${file}" NAME_WLE)
   endif()
   if(NOT arg_ARRAY_NAME MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
-    message(FATAL_ERROR "mkbin_add_image: '${arg_ARRAY_NAME}' is not a C identifier; give ARRAY_NAME")
+    message(FATAL_ERROR "${function}: '${arg_ARRAY_NAME}' is not a C identifier; give ARRAY_NAME")
+  endif()
+  if(MKBIN_HOST_MKBIN AND MKBIN_HOST_MKARR)
+    set(mkbin "${MKBIN_HOST_MKBIN}")
+    set(mkarr "${MKBIN_HOST_MKARR}")
+  else()
+    set(mkbin "$<TARGET_FILE:mkbin::mkbin>")
+    set(mkarr "$<TARGET_FILE:mkbin::mkarr>")
   endif()
 
-  set(dir "${CMAKE_CURRENT_BINARY_DIR}/mkbin_images/${target}")
-  set(image "${dir}/${arg_ARRAY_NAME}.BIN")
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/mkbin_arrays/${target}")
+  if(multi_config)
+    string(APPEND dir "/$<CONFIG>")
+  endif()
   set(array "${dir}/${arg_ARRAY_NAME}.ARR")
-  file(MAKE_DIRECTORY "${dir}")
-  # mkbin reports a damaged load file but still succeeds; a build must not.
   add_custom_command(
-    OUTPUT "${image}" "${array}"
-    COMMAND ${CMAKE_COMMAND} -E remove -f "${image}" "${array}"
-    COMMAND ${CMAKE_COMMAND}
-            -DMKBIN=$<TARGET_FILE:mkbin::mkbin> -DMKARR=$<TARGET_FILE:mkbin::mkarr>
-            -DLOAD_FILE=${load_file} -DNAME=${arg_ARRAY_NAME}
-            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRunImage.cmake"
-    WORKING_DIRECTORY "${dir}"
-    DEPENDS "${load_file}" $<TARGET_FILE:mkbin::mkbin> $<TARGET_FILE:mkbin::mkarr>
-            "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRunImage.cmake"
-    COMMENT "Embedding ${load_file} as ${arg_ARRAY_NAME}"
+    OUTPUT "${array}"
+    COMMAND "${CMAKE_COMMAND}" -DMODE=${mode} "-DMKBIN=${mkbin}" "-DMKARR=${mkarr}"
+            "-DINPUT=${file}" "-DDIR=${dir}" "-DNAME=${arg_ARRAY_NAME}"
+            -P "${mkbin_cmake_dir}/mkbinRun.cmake"
+    DEPENDS "${file}" "${mkbin_cmake_dir}/mkbinRun.cmake" ${mkbin} ${mkarr}
+    COMMENT "Embedding ${file} as ${arg_ARRAY_NAME}"
     VERBATIM)
-  set_source_files_properties("${array}" PROPERTIES HEADER_FILE_ONLY ON)
+  set_source_files_properties("${array}" PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
   target_sources(${target} PRIVATE "${array}")
   target_include_directories(${target} PRIVATE "${dir}")
+endfunction()
+
+function(mkbin_add_image target load_file)
+  mkbin_embed(mkbin_add_image image ${target} "${load_file}" ${ARGN})
+endfunction()
+
+function(mkbin_add_array target file)
+  mkbin_embed(mkbin_add_array array ${target} "${file}" ${ARGN})
 endfunction()

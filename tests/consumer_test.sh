@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix, builds examples/consumer
-# against it with find_package(mkbin), and checks that the program's array
-# is the image mkbin makes; then changes the load file and checks that the
-# build embeds the new image.
+# Installs the build into a temporary prefix and builds examples/consumer
+# against it with find_package(mkbin): a load file and any other file, both
+# without an extension and in a folder whose name holds a blank, embedded
+# byte for byte; a change embedded again; a damaged load file failing the
+# build with a short account; and, with Ninja Multi-Config, each
+# configuration keeping its own arrays.
 #   consumer_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -12,30 +14,58 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in bin/mkbin bin/mkarr share/man/man1/mkbin.1 share/man/man1/mkarr.1; do
-  [ -e "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+  [ -e "$work/prefix/$file" ] || [ -e "$work/prefix/$file.gz" ] || { echo "not installed: $file"; exit 1; }
 done
 
-cp "$source/examples/prog.TLD" "$work/load.TLD"
-cmake -S "$source/examples/consumer" -B "$work/consumer" \
-  -DCMAKE_PREFIX_PATH="$work/prefix" -DLOAD_FILE="$work/load.TLD" >/dev/null
-cmake --build "$work/consumer" >/dev/null
+files="$work/with blank"
+mkdir -p "$files"
+cp "$source/examples/prog.TLD" "$files/firmware"
+head -c 3000 /dev/urandom >"$files/font"
+consumer="$work/consumer build"
+cmake -S "$source/examples/consumer" -B "$consumer" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DLOAD_FILE="$files/firmware" -DANY_FILE="$files/font" >/dev/null
+cmake --build "$consumer" >/dev/null
 
-check_image() {
-  (cd "$work" && "$work/prefix/bin/mkbin" load.TLD expected.BIN >/dev/null)
-  "$work/consumer/show_image" > "$work/shown.BIN"
-  cmp "$work/expected.BIN" "$work/shown.BIN"
+expect() {
+  cp "$files/firmware" "$work/firmware.TLD"
+  (cd "$work" && "$work/prefix/bin/mkbin" firmware expected.BIN >/dev/null)
 }
-check_image
+check() {
+  expect
+  "$consumer/show_image" >"$work/shown.BIN"
+  cmp "$work/expected.BIN" "$work/shown.BIN" || { echo "wrong image embedded"; exit 1; }
+  "$consumer/show_file" >"$work/shown.font"
+  cmp "$files/font" "$work/shown.font" || { echo "wrong file embedded"; exit 1; }
+}
+check
 
 sleep 1
-printf '\000\000\012\000\000\003\000\001\002\003\005' > "$work/load.TLD"
-cmake --build "$work/consumer" >/dev/null
-check_image
-[ "$(wc -c < "$work/shown.BIN")" -eq 3 ] || { echo "the changed load file was not embedded"; exit 1; }
+printf '\000\000\012\000\000\003\000\001\002\003\005' >"$files/firmware"
+head -c 20 /dev/urandom >"$files/font"
+cmake --build "$consumer" >/dev/null
+check
+[ "$(wc -c <"$work/shown.BIN")" -eq 3 ] || { echo "the changed load file was not embedded"; exit 1; }
 
-# A damaged load file fails the build instead of embedding a short image.
-printf '\000\000\012\000\000\003\000\001' > "$work/load.TLD"
-if cmake --build "$work/consumer" >/dev/null 2>&1; then
+# A damaged load file fails the build, and says what was wrong in a few lines.
+printf '\000\000\012\000\000\003\000\001' >"$files/firmware"
+if cmake --build "$consumer" >"$work/log" 2>&1; then
   echo "a damaged load file was embedded"; exit 1
 fi
-echo "consumer: find_package(mkbin) and mkbin_add_image work from the install"
+grep -q '3 bytes could not be read' "$work/log" && grep -q 'value is 255' "$work/log" &&
+  [ "$(wc -c <"$work/log")" -lt 3000 ] || { echo "unexpected account:"; head -c 3000 "$work/log"; exit 1; }
+
+# Multi-config: switching configuration does not embed again.
+if command -v ninja >/dev/null; then
+  cp "$source/examples/prog.TLD" "$files/firmware"
+  multi="$work/multi"
+  cmake -S "$source/examples/consumer" -B "$multi" -G "Ninja Multi-Config" \
+    -DCMAKE_PREFIX_PATH="$work/prefix" -DLOAD_FILE="$files/firmware" -DANY_FILE="$files/font" >/dev/null
+  cmake --build "$multi" --config Debug >/dev/null
+  cmake --build "$multi" --config Release >/dev/null
+  if cmake --build "$multi" --config Debug | grep -q Embedding; then
+    echo "switching configuration embedded again"; exit 1
+  fi
+  expect
+  "$multi/Release/show_image" | cmp - "$work/expected.BIN" || { echo "multi-config: wrong image"; exit 1; }
+fi
+echo "consumer: mkbin_add_image and mkbin_add_array work from the install"

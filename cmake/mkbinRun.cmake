@@ -1,0 +1,51 @@
+# Build step of mkbin_add_image (MODE image: mkbin, then mkarr) and of
+# mkbin_add_array (MODE array: mkarr alone), in DIR. The input is taken in
+# under a name with the program's own extension, since the programs give
+# one to a name that has none. Any message fails the step, with a short
+# account: mkbin reports a damaged load file but still ends with status 0.
+cmake_policy(VERSION 3.20)
+file(MAKE_DIRECTORY "${DIR}")
+# Relative output names: mkarr names the array after its output.
+set(image "${NAME}.BIN")
+set(array "${NAME}.ARR")
+file(REMOVE "${DIR}/${image}" "${DIR}/${array}")
+
+function(run program input output)
+  execute_process(COMMAND "${program}" "${input}" "${output}"
+                  WORKING_DIRECTORY "${DIR}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE said)
+  if(status EQUAL 0 AND said STREQUAL "")
+    return()
+  endif()
+  string(REGEX MATCHALL " -- error reading input file: " errors "${said}")
+  list(LENGTH errors error_count)
+  string(REPLACE " -- error reading input file: " "" rest "${said}")
+  string(STRIP "${rest}" rest)
+  set(account "${INPUT}: ${program} ended with status ${status}")
+  if(error_count GREATER 0)
+    string(APPEND account "\n  ${error_count} bytes could not be read (a damaged or cut-short load file)")
+  endif()
+  if(NOT rest STREQUAL "")
+    string(APPEND account "\n  ${rest}")
+  endif()
+  file(REMOVE "${DIR}/${image}" "${DIR}/${array}")
+  message(FATAL_ERROR "${account}")
+endfunction()
+
+get_filename_component(input_name "${INPUT}" NAME)
+if(MODE STREQUAL "image")
+  set(input "${INPUT}")
+  if(NOT input_name MATCHES "\\.")
+    set(input "${DIR}/${NAME}.input.TLD")
+    configure_file("${INPUT}" "${input}" COPYONLY)
+  endif()
+  run("${MKBIN}" "${input}" "${image}")
+  run("${MKARR}" "${image}" "${array}")
+else()
+  set(input "${INPUT}")
+  if(NOT input_name MATCHES "\\.")
+    set(input "${DIR}/${NAME}.input.BIN")
+    configure_file("${INPUT}" "${input}" COPYONLY)
+  endif()
+  run("${MKARR}" "${input}" "${array}")
+endif()

@@ -1,0 +1,9 @@
+/* Writes the embedded file to standard output, byte for byte. */
+#include <stdio.h>
+
+#include "blob.ARR"
+
+int main(void)
+{
+    return fwrite(blob, 1, sizeof blob, stdout) == sizeof blob ? 0 : 1;
+}
