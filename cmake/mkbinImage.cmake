@@ -10,7 +10,6 @@
 # extension, and any path. The build step fails when a program fails, and
 # when mkbin reports a damaged load file, which it does with status 0. Each
 # configuration of a multi-config generator keeps its own output.
-set(mkbin_cmake_dir "${CMAKE_CURRENT_LIST_DIR}")
 
 function(mkbin_embed function mode target file)
   cmake_parse_arguments(PARSE_ARGV 4 arg "" "ARRAY_NAME" "")
@@ -42,8 +41,8 @@ function(mkbin_embed function mode target file)
     OUTPUT "${array}"
     COMMAND "${CMAKE_COMMAND}" -DMODE=${mode} "-DMKBIN=${mkbin}" "-DMKARR=${mkarr}"
             "-DINPUT=${file}" "-DDIR=${dir}" "-DNAME=${arg_ARRAY_NAME}"
-            -P "${mkbin_cmake_dir}/mkbinRun.cmake"
-    DEPENDS "${file}" "${mkbin_cmake_dir}/mkbinRun.cmake" ${mkbin} ${mkarr}
+            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRun.cmake"
+    DEPENDS "${file}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRun.cmake" ${mkbin} ${mkarr}
     COMMENT "Embedding ${file} as ${arg_ARRAY_NAME}"
     VERBATIM)
   set_source_files_properties("${array}" PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
