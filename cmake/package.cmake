@@ -1,11 +1,19 @@
 # The .tar.gz and .deb packages of the installed layout (cpack).
+set(MKBIN_PACKAGE_CONTACT "mkbin developers" CACHE STRING
+    "Maintainer of the packages, as \"Name <address>\"")
 set(CPACK_PACKAGE_NAME mkbin)
 set(CPACK_PACKAGE_VENDOR "mkbin developers")
-set(CPACK_PACKAGE_CONTACT "mkbin developers")
+set(CPACK_PACKAGE_CONTACT "${MKBIN_PACKAGE_CONTACT}")
+set(CPACK_STRIP_FILES ON)
+string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" mkbin_system)
+set(CPACK_PACKAGE_FILE_NAME "mkbin-${PROJECT_VERSION}-${mkbin_system}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "load files to flat binary images, and any file to a C array")
 set(CPACK_PACKAGE_DESCRIPTION
-  "mkbin turns a load file (two header bytes, then typed records) into the flat binary image that its data and fill records describe. mkarr turns any file, by default that image, into C source text: one static char array holding its bytes, eight to a line, named after the output file.")
+  "mkbin turns a load file (two header bytes, then typed records) into the
+flat binary image that its data and fill records describe. mkarr turns any
+file, by default that image, into C source text: one static char array
+holding its bytes, eight to a line, named after the output file.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_GENERATOR TGZ DEB)

@@ -10,7 +10,14 @@ trap 'rm -rf "$work"' EXIT
 
 (cd "$build" && cpack -G "TGZ;DEB" -B "$work/packages" >/dev/null)
 deb=$(ls "$work"/packages/*.deb)
-ls "$work"/packages/*.tar.gz >/dev/null
+tgz=$(ls "$work"/packages/*.tar.gz)
+# The archive says what it runs on, and holds the licence under its name.
+case $(basename "$tgz") in
+  mkbin-*-linux-*.tar.gz) ;;
+  *) echo "the archive's name has no architecture: $(basename "$tgz")"; exit 1 ;;
+esac
+tar tzf "$tgz" >"$work/archive.txt"
+grep -q '/share/doc/mkbin/LICENSE$' "$work/archive.txt" || { echo "no LICENSE in the archive"; exit 1; }
 
 info=$(dpkg-deb --info "$deb")
 for field in "Package: mkbin" "Version: " "Description: load files" "Section: devel" "Maintainer: "; do
@@ -27,6 +34,22 @@ cd "$work"
 "$work/root/usr/bin/mkbin" prog
 "$work/root/usr/bin/mkarr" prog
 grep -q '0x48,0x65,0x6c,0x6c,0x6f,0x21,0x00,0x00,' prog.ARR || { cat prog.ARR; exit 1; }
-[ -f "$work/root/usr/share/man/man1/mkbin.1" ] || { echo "no man page in the .deb"; exit 1; }
-[ -f "$work/root/usr/share/doc/mkbin/copyright" ] || { echo "no copyright in the .deb"; exit 1; }
+for file in share/man/man1/mkbin.1.gz share/man/man1/mkarr.1.gz share/doc/mkbin/copyright share/doc/mkbin/changelog.gz; do
+  [ -f "$work/root/usr/$file" ] || { echo "not in the .deb: /usr/$file"; exit 1; }
+done
+for program in mkbin mkarr; do
+  if command -v readelf >/dev/null && readelf -S "$work/root/usr/bin/$program" | grep -q '\.symtab'; then
+    echo "not stripped in the .deb: $program"; exit 1
+  fi
+done
+# What a distribution would check; only the contact, which wants an
+# address, is left to the packager.
+if command -v lintian >/dev/null; then
+  findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null || true)
+  errors=$(grep '^E: ' <<<"$findings" | grep -v 'malformed-contact' || true)
+  [ -z "$errors" ] || { echo "lintian:"; echo "$findings"; exit 1; }
+  echo "lintian: no errors but the contact"
+else
+  echo "no lintian: its check left out"
+fi
 echo "deb: $(basename "$deb") installs working programs"
