@@ -18,15 +18,32 @@ function(mkbin_check_link result)
   check_cxx_source_compiles("${mkbin_probe}" ${result})
 endfunction()
 
+# A probe that the stack protector instruments and fortify checks, so that
+# a toolchain whose libraries lack their runtime (mingw-w64 without libssp)
+# is found out.
+set(mkbin_hardening_probe "#include <cstdio>
+#include <cstring>
+int main(int argc, char **argv)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, \"%s\", argv[0]);
+    std::memcpy(buffer, argv[0], static_cast<std::size_t>(argc));
+    return buffer[1];
+}")
 if(MKBIN_HARDEN AND NOT MSVC)
-  set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
-  check_cxx_source_compiles("${mkbin_probe}" MKBIN_HAS_STACK_PROTECTOR)
-  unset(CMAKE_REQUIRED_FLAGS)
+  set(CMAKE_REQUIRED_QUIET ON)
+  set(CMAKE_REQUIRED_FLAGS "-O2 -fstack-protector-strong")
+  check_cxx_source_compiles("${mkbin_hardening_probe}" MKBIN_HAS_STACK_PROTECTOR)
   if(MKBIN_HAS_STACK_PROTECTOR)
+    # At the link too, where some toolchains (mingw-w64) add its library.
     target_compile_options(mkbin_code_options INTERFACE -fstack-protector-strong)
+    target_link_options(mkbin_link_options INTERFACE -fstack-protector-strong)
   endif()
   # Fortify needs the optimiser, and a build may set its own level.
-  if(NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+  set(CMAKE_REQUIRED_FLAGS "-O2 -D_FORTIFY_SOURCE=2")
+  check_cxx_source_compiles("${mkbin_hardening_probe}" MKBIN_HAS_FORTIFY)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(MKBIN_HAS_FORTIFY AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
     target_compile_definitions(mkbin_code_options INTERFACE
       $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
   endif()

@@ -68,4 +68,12 @@ if command -v ninja >/dev/null; then
   expect
   "$multi/Release/show_image" | cmp - "$work/expected.BIN" || { echo "multi-config: wrong image"; exit 1; }
 fi
-echo "consumer: mkbin_add_image and mkbin_add_array work from the install"
+# The build tree itself as the package.
+tree="$work/from tree"
+cp "$source/examples/prog.TLD" "$files/firmware"
+cmake -S "$source/examples/consumer" -B "$tree" -Dmkbin_DIR="$build" \
+  -DLOAD_FILE="$files/firmware" -DANY_FILE="$files/font" >/dev/null
+cmake --build "$tree" >/dev/null
+expect
+"$tree/show_image" | cmp - "$work/expected.BIN" || { echo "mkbin_DIR=<build tree>: wrong image"; exit 1; }
+echo "consumer: mkbin_add_image and mkbin_add_array work from the install and the build tree"

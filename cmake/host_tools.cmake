@@ -1,0 +1,46 @@
+# Cross-compiled from source, the programs this tree builds run on the
+# target, not on the build host, so the CMake functions need programs built
+# for the build host: MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR when given
+# (installed host programs), else this tree built once more for the host,
+# with the host's own compiler.
+set(MKBIN_HOST_MKBIN "" CACHE FILEPATH "mkbin for the build host, used by the functions in a cross build")
+set(MKBIN_HOST_MKARR "" CACHE FILEPATH "mkarr for the build host, used by the functions in a cross build")
+
+if(NOT CMAKE_CROSSCOMPILING OR (MKBIN_HOST_MKBIN AND MKBIN_HOST_MKARR))
+  return()
+endif()
+
+find_program(MKBIN_HOST_CXX NAMES c++ g++ clang++ NO_CMAKE_FIND_ROOT_PATH)
+if(NOT MKBIN_HOST_CXX)
+  message(FATAL_ERROR
+    "mkbin: this is a cross build, and the build host has no C++ compiler (c++, g++ or "
+    "clang++) to build mkbin and mkarr for itself. Set MKBIN_HOST_MKBIN and "
+    "MKBIN_HOST_MKARR to mkbin and mkarr installed on the build host, or set "
+    "MKBIN_HOST_CXX to its C++ compiler.")
+endif()
+
+include(ExternalProject)
+set(host_dir ${PROJECT_BINARY_DIR}/host-tools)
+set(host_suffix "")
+if(CMAKE_HOST_WIN32)
+  set(host_suffix ".exe")
+endif()
+get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+set(host_programs ${host_dir}/mkbin${host_suffix} ${host_dir}/mkarr${host_suffix})
+set(host_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target mkbin mkarr)
+if(multi_config)
+  set(host_programs ${host_dir}/Release/mkbin${host_suffix} ${host_dir}/Release/mkarr${host_suffix})
+  list(APPEND host_build --config Release)
+endif()
+ExternalProject_Add(mkbin_host_tools
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${host_dir}
+  CMAKE_ARGS -DCMAKE_CXX_COMPILER=${MKBIN_HOST_CXX} -DCMAKE_BUILD_TYPE=Release
+             -DMKBIN_TESTS=OFF -DMKBIN_EXAMPLE=OFF -DMKBIN_ANALYZE=OFF
+             -DMKBIN_INSTALL=OFF -DMKBIN_PACKAGE=OFF
+  BUILD_COMMAND ${host_build}
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${host_programs})
+set_property(GLOBAL PROPERTY mkbin_host_programs ${host_programs})
+message(STATUS "mkbin: a cross build; the functions run mkbin and mkarr built for the host in ${host_dir}")

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A project that takes this tree in from source and cross-builds for
+# Windows with cmake/mingw-w64-x86_64.cmake: its build embeds through mkbin
+# and mkarr built for the build host, and the Windows programs it makes,
+# run under wine, give back the right bytes.
+#   cross_consumer_test.sh SOURCE_DIR HOST_MKBIN
+set -euo pipefail
+source=$(cd "$1" && pwd) host_mkbin=$2
+command -v x86_64-w64-mingw32-gcc >/dev/null || command -v x86_64-w64-mingw32-gcc-posix >/dev/null ||
+  { echo "no mingw-w64: skipped"; exit 77; }
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+[ -x "$wine" ] || { echo "no wine64: skipped"; exit 77; }
+work=$(mktemp -d)
+trap '"$(dirname "$wine")/wineserver" -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+mkdir "$work/parent"
+cp "$source/examples/prog.TLD" "$source/examples/consumer/show_image.c" \
+   "$source/examples/consumer/show_file.c" "$work/parent/"
+# Bytes that a text-mode standard output on Windows passes unchanged.
+printf 'any file, embedded as it is' >"$work/parent/font"
+cat >"$work/parent/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(cross C CXX)
+add_subdirectory("${MKBIN_SOURCE}" mkbin)
+add_executable(show_image show_image.c)
+mkbin_add_image(show_image prog.TLD ARRAY_NAME prog)
+add_executable(show_file show_file.c)
+mkbin_add_array(show_file font ARRAY_NAME blob)
+CMAKE
+
+cmake -S "$work/parent" -B "$work/build" -DMKBIN_SOURCE="$source" \
+  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" >"$work/log" 2>&1 ||
+  { cat "$work/log"; exit 1; }
+cmake --build "$work/build" >"$work/log" 2>&1 || { tail -30 "$work/log"; exit 1; }
+
+(cd "$work" && "$host_mkbin" parent/prog.TLD expected.BIN >/dev/null)
+"$wine" cmd /c exit >/dev/null 2>&1 || true
+"$wine" "$work/build/show_image.exe" >"$work/shown.BIN" 2>/dev/null
+cmp "$work/expected.BIN" "$work/shown.BIN" || { echo "show_image.exe: wrong bytes"; exit 1; }
+"$wine" "$work/build/show_file.exe" >"$work/shown.font" 2>/dev/null
+cmp "$work/parent/font" "$work/shown.font" || { echo "show_file.exe: wrong bytes"; exit 1; }
+echo "cross build for Windows: embedded through host programs, right bytes under wine"
