@@ -211,7 +211,12 @@ TEST_F(MkbinPrompt, IsShownBeforeWaiting)
         close(from_child[0]);
         if (chdir(dir.path.c_str()) != 0)
             _exit(126);
-        execl(mkbin_path, mkbin_path, static_cast<char *>(nullptr));
+        std::vector<std::string> line = command_line(mkbin_path, {});
+        std::vector<char *> argv;
+        for (std::string &word : line)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(to_child[0]);
@@ -287,8 +292,8 @@ TEST_F(MkbinProgram, CountRunningPastTheEnd)
 TEST_F(MkbinProgram, MessagesReachAPipe)
 {
     put("prog.TLD", "00 00 | 0A 00 00 01 00 41");
-    const std::string command = "cd '" + dir.path + "' && '" + mkbin_path +
-                                "' prog | cat > log";
+    const std::string command = "cd '" + dir.path + "' && " + shell_command(mkbin_path) +
+                                " prog | cat > log";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(got("log"), read_errors(1) + bad_255);
 }

@@ -22,6 +22,30 @@ const char *const mkbin_path = MKBIN_PATH;
 const char *const mkarr_path = MKARR_PATH;
 const char *const examples_dir = EXAMPLES_DIR;
 
+std::vector<std::string> command_line(const std::string &program,
+                                      const std::vector<std::string> &args)
+{
+    std::vector<std::string> line;
+    const std::string emulator = MKBIN_EMULATOR; // words split by "|"
+    if (!emulator.empty() && (program == mkbin_path || program == mkarr_path)) {
+        std::size_t start = 0;
+        for (std::size_t bar; (bar = emulator.find('|', start)) != std::string::npos; start = bar + 1)
+            line.push_back(emulator.substr(start, bar - start));
+        line.push_back(emulator.substr(start));
+    }
+    line.push_back(program);
+    line.insert(line.end(), args.begin(), args.end());
+    return line;
+}
+
+std::string shell_command(const std::string &program)
+{
+    std::string command;
+    for (const std::string &word : command_line(program, {}))
+        command += (command.empty() ? "'" : " '") + word + "'";
+    return command;
+}
+
 std::string from_hex(const std::string &text)
 {
     std::string bytes;
@@ -239,10 +263,10 @@ RunResult run_program(const std::string &program,
     const std::string err_path = io / "stderr";
     write_file(in_path, input);
 
+    const std::vector<std::string> line = command_line(program, args);
     std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
+    for (const std::string &word : line)
+        argv.push_back(const_cast<char *>(word.c_str()));
     argv.push_back(nullptr);
 
     std::fflush(nullptr);
@@ -271,7 +295,7 @@ RunResult run_program(const std::string &program,
             close(2);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        execv(program.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int wstatus = 0;

@@ -95,6 +95,14 @@ extern const char *const mkbin_path;
 extern const char *const mkarr_path;
 extern const char *const examples_dir;
 
+// The command line that runs `program` with `args`: through the emulator
+// of a cross build for the built programs, as it stands for any other.
+std::vector<std::string> command_line(const std::string &program,
+                                      const std::vector<std::string> &args);
+
+// The same, quoted for the shell.
+std::string shell_command(const std::string &program);
+
 #include <gtest/gtest.h>
 
 // A test name made of the letters and digits of `text`.
