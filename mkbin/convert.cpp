@@ -36,23 +36,8 @@ void put_zeros(std::FILE *out, std::size_t count)
     image_used += count;
 }
 
-void skip_bytes(std::FILE *in, std::uint16_t count)
-{
-    std::size_t left = count;
-    while (left > 0) {
-        const unsigned char *bytes;
-        std::size_t ahead = std::min(bytes_ahead(in, &bytes), left);
-        if (ahead == 0) {
-            unsigned char block[block_size];
-            read_block(in, block, left);
-            return;
-        }
-        take_ahead(ahead);
-        left -= ahead;
-    }
-}
-
-// Moves `count` bytes of a data record from the load file to the image.
+// Moves `count` bytes of a data record from the load file to the image, or
+// passes over the block of a skip record when `out` is null.
 void copy_bytes(std::FILE *in, std::FILE *out, std::uint16_t count)
 {
     std::size_t left = count;
@@ -60,16 +45,21 @@ void copy_bytes(std::FILE *in, std::FILE *out, std::uint16_t count)
         const unsigned char *bytes;
         std::size_t ahead = std::min(bytes_ahead(in, &bytes), left);
         if (ahead == 0) {
+            // A failed read is due, or the stream is not read ahead.
             unsigned char block[block_size];
             read_block(in, block, left);
-            put_bytes(out, block, left);
-            break;
+            if (out != nullptr)
+                put_bytes(out, block, left);
+            return;
         }
-        put_bytes(out, bytes, ahead);
+        if (out != nullptr)
+            put_bytes(out, bytes, ahead);
         take_ahead(ahead);
         left -= ahead;
     }
 }
+
+void skip_bytes(std::FILE *in, std::uint16_t count) { copy_bytes(in, nullptr, count); }
 
 void report_bad_record(unsigned code)
 {
@@ -89,7 +79,7 @@ constexpr std::size_t small_run = ahead_slack;
 // Long runs go through put_bytes and put_zeros (`bytes` null), and an empty
 // one only makes room; `q` is where the image block is filled to, before
 // and after.
-unsigned char *put_run(std::FILE *out, unsigned char *q, const unsigned char *bytes,
+unsigned char *put_run(std::FILE *out, const unsigned char *q, const unsigned char *bytes,
                        std::size_t count)
 {
     image_used = static_cast<std::size_t>(q - image_block);
