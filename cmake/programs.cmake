@@ -53,8 +53,11 @@ if(MKBIN_HARDEN AND NOT MSVC)
   endif()
 endif()
 
+# The sanitizers' runtimes work only in programs linked dynamically, though
+# a static link of them may succeed.
 set(MKBIN_LINKAGE "dynamic")
-if(MKBIN_STATIC AND NOT WIN32 AND NOT APPLE)
+if(MKBIN_STATIC AND NOT WIN32 AND NOT APPLE AND
+   NOT "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
   mkbin_check_link(MKBIN_HAS_STATIC_PIE -static-pie)
   if(MKBIN_HAS_STATIC_PIE)
     set(MKBIN_LINKAGE "static-pie")
