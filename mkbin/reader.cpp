@@ -5,14 +5,15 @@
 
 namespace {
 
-// The bytes read ahead from the load file being converted, when it is a
-// stream that can be read ahead without waiting. A fill that came back short
-// ended at a failed host read, which stands behind the bytes it delivered.
+// The fuzz targets build with a small window, so that records are cut by
+// its end everywhere.
 #ifndef MKBIN_WINDOW_SIZE
 #define MKBIN_WINDOW_SIZE (1 << 17)
 #endif
-// The fuzz targets build with a small window, so that records are cut by
-// its end everywhere.
+
+// The bytes read ahead from the load file being converted, when it is a
+// stream that can be read ahead without waiting. A fill that came back short
+// ended at a failed host read, which stands behind the bytes it delivered.
 constexpr std::size_t window_size = MKBIN_WINDOW_SIZE;
 unsigned char window[window_size + ahead_slack];
 const unsigned char *next = window; // first byte not yet taken
