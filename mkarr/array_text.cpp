@@ -98,21 +98,6 @@ constexpr std::size_t line_text_size =
 constexpr std::size_t lines_per_block = input_block_size / items_per_line;
 constexpr std::size_t first_digit = 1 + line_start_size + 2;
 
-using digit_table = std::array<std::array<char, 2>, 256>;
-
-constexpr digit_table make_digit_table()
-{
-    constexpr char digits[] = "0123456789abcdef";
-    digit_table table{};
-    for (int b = 0; b < 256; b++) {
-        table[b][0] = digits[b >> 4];
-        table[b][1] = digits[b & 15];
-    }
-    return table;
-}
-
-constexpr digit_table hex_digits = make_digit_table();
-
 // The fixed text, made once.
 char *line_block()
 {
@@ -138,7 +123,7 @@ void put_digits(char *text, const unsigned char *input)
         char *line = text + k * line_text_size + first_digit;
         const unsigned char *bytes = input + k * items_per_line;
         for (int i = 0; i < items_per_line; i++)
-            std::memcpy(line + i * (item_size + 1), hex_digits[bytes[i]].data(), 2);
+            std::memcpy(line + i * (item_size + 1), items[bytes[i]].data() + 2, 2);
     }
 }
 

@@ -76,20 +76,25 @@ constexpr std::size_t longest_head = 9;
 // into the image block; the bytes past the run's end are written over next.
 constexpr std::size_t small_run = ahead_slack;
 
-// Long runs go through put_bytes and put_zeros (`bytes` null), and an empty
-// one only makes room; `q` is where the image block is filled to, before
-// and after.
+// Long runs go through put_bytes and put_zeros (`bytes` null); `q` is where
+// the image block is filled to, before and after.
 unsigned char *put_run(std::FILE *out, const unsigned char *q, const unsigned char *bytes,
                        std::size_t count)
 {
     image_used = static_cast<std::size_t>(q - image_block);
-    if (count == 0) // only to make room
-        flush_image(out);
-    else if (bytes != nullptr)
+    if (bytes != nullptr)
         put_bytes(out, bytes, count);
     else
         put_zeros(out, count);
     return image_block + image_used;
+}
+
+// Writes out the image block filled to `q`; gives its start.
+unsigned char *empty_image_block(std::FILE *out, const unsigned char *q)
+{
+    image_used = static_cast<std::size_t>(q - image_block);
+    flush_image(out);
+    return image_block;
 }
 
 // The records that lie whole among the bytes read ahead, converted where
@@ -142,7 +147,7 @@ bool convert_records_ahead(std::FILE *in, std::FILE *out)
                 }
                 do {
                     if (q > room)
-                        q = put_run(out, q, p + 5, 0);
+                        q = empty_image_block(out, q);
                     std::memcpy(q, p + 5, small_run);
                     q += n;
                     p += 5 + n;
@@ -182,7 +187,6 @@ bool convert_records_ahead(std::FILE *in, std::FILE *out)
             } while (p <= last && p[0] == 25);
             break;
         default:
-            image_used = static_cast<std::size_t>(q - image_block);
             report_bad_record(p[0]);
             over = true;
             p += 1;

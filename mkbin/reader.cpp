@@ -23,8 +23,7 @@ bool reading_ahead = false;
 // After a failed read, the next one asks for a single byte: most often it
 // fails again, and a single byte is the cheapest thing to ask for.
 bool last_read_failed = false;
-bool error_on_record = false;      // the stream has a host read error
-bool failure_is_new_error = false; // the due failure is its first one
+bool failure_is_new_error = false; // the due failure is the stream's first error
 
 // The stream library keeps its end-of-file state, and a stream in that state
 // never asks the host again. A host read error must stay on record for the
@@ -47,7 +46,7 @@ void report_failed_read() { std::fputs(" -- error reading input file: ", stdout)
 
 std::uint8_t failed_read(std::FILE *in)
 {
-    error_on_record = forget_end_of_file(in);
+    forget_end_of_file(in);
     report_failed_read();
     return 0xFF;
 }
@@ -65,6 +64,7 @@ int read_single(std::FILE *in)
 // As much as fread gets before a read fails, at most the window's size.
 void fill_window(std::FILE *in)
 {
+    bool had_error = std::ferror(in) != 0;
     std::size_t got = 0;
     if (!last_read_failed) {
         got = std::fread(window, 1, window_size, in);
@@ -79,9 +79,7 @@ void fill_window(std::FILE *in)
     end = window + got;
     if (got < window_size) {
         failure_due = true;
-        bool had_error = error_on_record;
-        error_on_record = forget_end_of_file(in);
-        failure_is_new_error = error_on_record && !had_error;
+        failure_is_new_error = forget_end_of_file(in) && !had_error;
     }
 }
 
@@ -107,7 +105,6 @@ void start_reading(std::FILE *in)
     next = end = window;
     failure_due = false;
     last_read_failed = false;
-    error_on_record = std::ferror(in) != 0;
     // A stream that can be positioned (a file, not a pipe or a terminal)
     // never waits for bytes that are not there yet.
     reading_ahead = std::fseek(in, 0, SEEK_CUR) == 0;
