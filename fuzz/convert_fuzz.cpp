@@ -11,44 +11,29 @@
 #include "load_file.h"
 
 #include "fuzz_support.h"
+#include "scripted_host.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-struct Fault {
-    std::size_t at;
-    bool error; // a failed read; otherwise a read of nothing
-};
-
-// The host as the stream library sees it, byte by byte: the bytes, with
-// each fault taking one read at its offset; after the last byte every
-// read delivers nothing.
-struct Host {
-    const std::string *bytes;
-    const std::vector<Fault> *faults;
-    std::size_t position;
-    std::size_t next_fault;
-};
-
 // What plain byte-at-a-time reading must write: runs of read-error
-// messages and the bad-record lines, in order.
+// messages and the bad-record lines, in order. It asks the host for one
+// byte at a time.
 struct Plain {
-    Host host;
+    ScriptedHost host;
     std::string image;
     std::vector<std::pair<std::size_t, int>> messages; // errors, then a code or -1
     bool host_error = false;
 
     unsigned byte()
     {
-        if (host.next_fault < host.faults->size() &&
-            (*host.faults)[host.next_fault].at <= host.position) {
-            host_error |= (*host.faults)[host.next_fault++].error;
-            return failed();
-        }
-        if (host.position < host.bytes->size())
-            return static_cast<unsigned char>((*host.bytes)[host.position++]);
+        char c;
+        ssize_t got = scripted_read(host, &c, 1);
+        if (got == 1)
+            return static_cast<unsigned char>(c);
+        host_error |= got < 0;
         return failed();
     }
     unsigned failed()
@@ -112,41 +97,6 @@ void convert_plainly(Plain &p)
     }
 }
 
-// The same host as a stream of the stream library.
-ssize_t host_read(void *cookie, char *buffer, std::size_t size)
-{
-    Host &host = *static_cast<Host *>(cookie);
-    std::size_t end = host.bytes->size();
-    if (host.next_fault < host.faults->size()) {
-        const Fault &fault = (*host.faults)[host.next_fault];
-        if (fault.at <= host.position) {
-            host.next_fault++;
-            if (!fault.error)
-                return 0;
-            errno = EIO;
-            return -1;
-        }
-        end = std::min(end, fault.at);
-    }
-    std::size_t count = std::min(size, end - std::min(end, host.position));
-    std::memcpy(buffer, host.bytes->data() + host.position, count);
-    host.position += count;
-    return static_cast<ssize_t>(count);
-}
-
-int host_seek(void *cookie, off64_t *offset, int whence)
-{
-    Host &host = *static_cast<Host *>(cookie);
-    off64_t base = whence == SEEK_SET   ? 0
-                   : whence == SEEK_CUR ? static_cast<off64_t>(host.position)
-                                        : static_cast<off64_t>(host.bytes->size());
-    if (base + *offset < 0)
-        return -1;
-    host.position = static_cast<std::size_t>(base + *offset);
-    *offset = base + *offset;
-    return 0;
-}
-
 // Whether `text` is exactly what the plain reading says was written.
 bool matches(const std::string &text, const Plain &plain)
 {
@@ -180,21 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size < head)
         return 0;
     const std::string load_file(reinterpret_cast<const char *>(data + head), size - head);
-    std::vector<Fault> faults;
+    std::vector<ReadFault> faults;
     for (std::size_t i = 0; i < fault_count; i++)
-        faults.push_back({data[1 + 2 * i], (data[2 + 2 * i] & 1) != 0});
-    std::stable_sort(faults.begin(), faults.end(),
-                     [](const Fault &a, const Fault &b) { return a.at < b.at; });
+        faults.push_back({data[1 + 2 * i],
+                          data[2 + 2 * i] & 1 ? ReadFault::error : ReadFault::nothing});
 
-    Plain plain{{&load_file, &faults, 0, 0}, {}, {}};
+    Plain plain{make_scripted_host(load_file, faults), {}, {}};
     convert_plainly(plain);
 
-    Host host{&load_file, &faults, 0, 0};
-    cookie_io_functions_t functions{};
-    functions.read = host_read;
-    if (seekable)
-        functions.seek = host_seek;
-    std::FILE *in = fopencookie(&host, "rb", functions);
+    ScriptedHost host = make_scripted_host(load_file, faults);
+    std::FILE *in = open_scripted_host(&host, seekable);
     char *image_buffer = nullptr;
     std::size_t image_size = 0;
     std::FILE *out = open_memstream(&image_buffer, &image_size);

@@ -128,52 +128,9 @@ std::FILE *stream_of(const std::string &bytes)
 
 namespace {
 
-struct ScriptedSource {
-    std::string bytes;
-    std::vector<ReadFault> faults;
-    std::size_t position;
-    std::size_t next_fault;
-};
-
-ssize_t scripted_read(void *cookie, char *buffer, std::size_t size)
+int delete_host(void *cookie)
 {
-    ScriptedSource &source = *static_cast<ScriptedSource *>(cookie);
-    std::size_t end = source.bytes.size();
-    if (source.next_fault < source.faults.size()) {
-        const ReadFault &fault = source.faults[source.next_fault];
-        if (fault.at <= source.position) {
-            source.next_fault++;
-            if (fault.kind == ReadFault::nothing)
-                return 0;
-            errno = EIO;
-            return -1;
-        }
-        end = std::min(end, fault.at);
-    }
-    std::size_t count = std::min(size, end - std::min(end, source.position));
-    std::memcpy(buffer, source.bytes.data() + source.position, count);
-    source.position += count;
-    return static_cast<ssize_t>(count);
-}
-
-int scripted_seek(void *cookie, off64_t *offset, int whence)
-{
-    ScriptedSource &source = *static_cast<ScriptedSource *>(cookie);
-    off64_t base = whence == SEEK_SET   ? 0
-                   : whence == SEEK_CUR ? static_cast<off64_t>(source.position)
-                                        : static_cast<off64_t>(source.bytes.size());
-    if (base + *offset < 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    source.position = static_cast<std::size_t>(base + *offset);
-    *offset = base + *offset;
-    return 0;
-}
-
-int scripted_close(void *cookie)
-{
-    delete static_cast<ScriptedSource *>(cookie);
+    delete static_cast<ScriptedHost *>(cookie);
     return 0;
 }
 
@@ -183,15 +140,8 @@ std::FILE *scripted_stream_of(const std::string &bytes,
                               const std::vector<ReadFault> &faults,
                               bool seekable)
 {
-    cookie_io_functions_t functions{};
-    functions.read = scripted_read;
-    functions.close = scripted_close;
-    if (seekable)
-        functions.seek = scripted_seek;
-    auto *source = new ScriptedSource{bytes, faults, 0, 0};
-    std::stable_sort(source->faults.begin(), source->faults.end(),
-                     [](const ReadFault &a, const ReadFault &b) { return a.at < b.at; });
-    return fopencookie(source, "rb", functions);
+    return open_scripted_host(new ScriptedHost(make_scripted_host(bytes, faults)),
+                              seekable, delete_host);
 }
 
 std::FILE *flaky_stream_of(const std::string &bytes, std::size_t fail_at)

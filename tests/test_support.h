@@ -3,6 +3,8 @@
 #ifndef MKBIN_TESTS_TEST_SUPPORT_H
 #define MKBIN_TESTS_TEST_SUPPORT_H
 
+#include "scripted_host.h"
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -21,14 +23,6 @@ std::string to_hex(const std::string &bytes);
 
 // A temporary stream, read from its start, that holds `bytes`.
 std::FILE *stream_of(const std::string &bytes);
-
-// One host read that goes wrong once reading reaches offset `at`: it
-// delivers nothing (as at the end of a file) or fails (a read error).
-struct ReadFault {
-    enum Kind { nothing, error };
-    std::size_t at;
-    Kind kind;
-};
 
 // A read stream of `bytes` whose host reads go wrong once for each of
 // `faults` (in order of offset) and then succeed again. A seekable one also
