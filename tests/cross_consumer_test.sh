@@ -8,11 +8,8 @@ set -euo pipefail
 source=$(cd "$1" && pwd) host_mkbin=$2
 command -v x86_64-w64-mingw32-gcc >/dev/null || command -v x86_64-w64-mingw32-gcc-posix >/dev/null ||
   { echo "no mingw-w64: skipped"; exit 77; }
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+source "$(dirname "$0")/wine.sh"
 [ -x "$wine" ] || { echo "no wine64: skipped"; exit 77; }
-work=$(mktemp -d)
-trap '"$(dirname "$wine")/wineserver" -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 mkdir "$work/parent"
 cp "$source/examples/prog.TLD" "$source/examples/consumer/show_image.c" \

@@ -4,12 +4,8 @@
 #   windows_test.sh BUILD_DIR_WITH_EXES EXAMPLES_DIR
 set -euo pipefail
 exes=$(cd "$1" && pwd) examples=$(cd "$2" && pwd)
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+source "$(dirname "$0")/wine.sh"
 [ -x "$wine" ] || { echo "no wine64"; exit 1; }
-
-work=$(mktemp -d)
-trap '"$(dirname "$wine")/wineserver" -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cd "$work"
 
 passes=0 failures=0
