@@ -28,10 +28,12 @@ std::size_t extension_dot(const std::string &name)
 // The answer at the prompt: one word of at most 79 characters, or nothing.
 std::string ask_input_name()
 {
-    char answer[prompt_name_max + 1];
+    char format[16];
+    std::snprintf(format, sizeof format, "%%%ds", prompt_name_max);
+    char answer[prompt_name_max + 1] = {};
     std::fputs("input file: ", stdout);
     std::fflush(stdout);
-    if (std::scanf("%79s", answer) != 1)
+    if (std::scanf(format, answer) != 1)
         answer[0] = '\0';
     return answer;
 }
@@ -64,6 +66,12 @@ bool fill_standard_descriptors()
 }
 
 } // namespace
+
+void put_output(std::FILE *out, const void *bytes, std::size_t size)
+{
+    if (size > 0 && !std::ferror(out))
+        std::fwrite(bytes, 1, size, out);
+}
 
 void add_default_extension(std::string &name, const char *extension)
 {
@@ -111,8 +119,9 @@ int run_frame(int argc, char **argv, const ToolProfile &profile,
         return 1;
     }
 
-    // The converters move whole blocks, which the stream library passes
-    // straight to the host; its own buffers serve the single bytes.
+    // The converters gather whole blocks themselves; a stream buffer would
+    // only split them into several writes.
+    std::setvbuf(out, nullptr, _IONBF, 0);
     convert(in, out, name);
 
     // A host read or write error is a failed run, even though the

@@ -27,6 +27,11 @@ void add_default_extension(std::string &name, const char *extension);
 // Cuts the last extension, dot included, off the last component of `name`.
 void strip_extension(std::string &name);
 
+// Writes `size` bytes to `out` unless a write to it has failed before, so
+// that what reaches the file is always a prefix of what was meant for it.
+// The frame leaves `out` unbuffered: the converters write whole blocks.
+void put_output(std::FILE *out, const void *bytes, std::size_t size);
+
 // Runs one program from its command line to its exit status.
 int run_frame(int argc, char **argv, const ToolProfile &profile,
               converter convert);

@@ -68,7 +68,6 @@ char *put_line(char *p, const unsigned char *bytes, bool &need_comma)
     return p - 1; // the last comma belongs to the next item, if any
 }
 
-constexpr std::size_t input_block_size = 1 << 15;
 // Worst case per byte: a comma, a line start and the item; then room for
 // the padding of the last slot.
 constexpr std::size_t text_block_size =
@@ -98,22 +97,24 @@ constexpr std::size_t line_text_size =
 constexpr std::size_t lines_per_block = input_block_size / items_per_line;
 constexpr std::size_t first_digit = 1 + line_start_size + 2;
 
-// The fixed text, made once.
-char *line_block()
+// The buffers of one run: a block of input, the text of a short one, and
+// the fixed text of whole lines, made when the first whole block comes.
+struct array_buffers {
+    bool lines_made = false;
+    unsigned char input[input_block_size];
+    char text[text_block_size];
+    char lines[lines_per_block * line_text_size];
+};
+
+void make_lines(char *text)
 {
-    static char text[lines_per_block * line_text_size];
-    static bool made = false;
-    if (!made) {
-        char *p = text;
-        for (std::size_t k = 0; k < lines_per_block; k++) {
-            unsigned column = 0;
-            bool need_comma = true;
-            for (int i = 0; i < items_per_line; i++)
-                p = put_item(p, 0, column, need_comma);
-        }
-        made = true;
+    char *p = text;
+    for (std::size_t k = 0; k < lines_per_block; k++) {
+        unsigned column = 0;
+        bool need_comma = true;
+        for (int i = 0; i < items_per_line; i++)
+            p = put_item(p, 0, column, need_comma);
     }
-    return text;
 }
 
 // Puts the digits of a whole block of input into the fixed text.
@@ -132,25 +133,25 @@ void put_digits(char *text, const unsigned char *input)
 void write_array(std::FILE *in, std::FILE *out, std::string &name)
 {
     strip_extension(name);
-    std::fputs("static char ", out);
-    std::fwrite(name.data(), 1, name.size(), out);
-    std::fputs("[] = {", out);
+    const std::string head = "static char " + name + "[] = {";
+    put_output(out, head.data(), head.size());
 
-    static unsigned char input[input_block_size];
-    static char text[text_block_size];
-    unsigned column = 0;
+    array_buffers buffers;
     bool need_comma = false;
     std::size_t got;
-    while ((got = std::fread(input, 1, sizeof input, in)) == sizeof input) {
-        char *lines = line_block();
-        put_digits(lines, input);
+    while ((got = std::fread(buffers.input, 1, input_block_size, in)) == input_block_size) {
+        if (!buffers.lines_made) {
+            make_lines(buffers.lines);
+            buffers.lines_made = true;
+        }
+        put_digits(buffers.lines, buffers.input);
         std::size_t skip = need_comma ? 0 : 1;
-        std::fwrite(lines + skip, 1, lines_per_block * line_text_size - skip, out);
+        put_output(out, buffers.lines + skip, sizeof buffers.lines - skip);
         need_comma = true;
     }
-    // The rest, cut short by the read that failed.
-    char *end = put_block(text, input, got, column, need_comma);
-    std::fwrite(text, 1, static_cast<std::size_t>(end - text), out);
-
-    std::fputs("\n};\n\n", out);
+    // The rest, cut short by the read that failed, and the closing.
+    unsigned column = 0;
+    char *end = put_block(buffers.text, buffers.input, got, column, need_comma);
+    std::memcpy(end, "\n};\n\n", 5);
+    put_output(out, buffers.text, static_cast<std::size_t>(end + 5 - buffers.text));
 }

@@ -1,65 +1,146 @@
 #include "load_file.h"
 
+#include "frame.h"
+
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace {
 
-// Room for the largest count a data, fill or skip record can carry.
-constexpr std::size_t block_size = 0xFFFF;
+// What a record adds to the image.
+enum class adds : std::uint8_t { nothing, bytes, zeros, end, bad_record };
 
-// The image goes out to the host in whole blocks, gathered here.
-constexpr std::size_t image_block_size = 1 << 17;
-unsigned char image_block[image_block_size];
-std::size_t image_used = 0;
+// A record's head is its code and its fields; the count, where there is
+// one, is the head's last field. Data and skip records carry as many bytes
+// behind the head as their count says; a fill record's count is that of
+// its zeros, of which only the low 16 bits count.
+struct record_kind {
+    std::uint8_t first_code, last_code;
+    std::uint8_t head;        // bytes, code included
+    std::uint8_t count_width; // 0, 1, 2 or 4
+    adds effect;
+};
 
-void flush_image(std::FILE *out)
+// The load file's records; every other code is a bad record.
+constexpr record_kind load_file_records[] = {
+    {5, 5, 1, 0, adds::end},       // end
+    {7, 7, 6, 1, adds::nothing},   // skip: 32-bit value, 8-bit count, block
+    {10, 10, 5, 2, adds::bytes},   // data: 16-bit word, 16-bit count, bytes
+    {15, 15, 7, 4, adds::zeros},   // fill: 16-bit word, 32-bit count
+    {22, 24, 5, 0, adds::nothing}, // value: 32-bit value
+    {25, 25, 9, 2, adds::nothing}, // skip: word, value, 16-bit count, block
+};
+
+constexpr record_kind bad_record = {0, 255, 1, 0, adds::bad_record};
+
+// A record kind as the decoders use it: the count is the 32 bits at
+// `count_at` masked by `count_mask`, and the bytes behind the head are the
+// count masked by `body_mask`.
+struct record_rule {
+    record_kind kind;
+    std::size_t index; // in load_file_records; bad records have none
+    std::uint8_t count_at;
+    std::uint32_t count_mask;
+    std::uint32_t body_mask;
+};
+
+constexpr std::uint32_t width_mask(unsigned width)
 {
-    std::fwrite(image_block, 1, image_used, out);
-    image_used = 0;
+    return width == 0 ? 0 : width == 4 ? 0xFFFFFFFF : (std::uint32_t{1} << 8 * width) - 1;
 }
 
-// Runs of at most 0xFFFF bytes, so that one always fits an empty block.
-void put_bytes(std::FILE *out, const unsigned char *bytes, std::size_t count)
+constexpr std::size_t record_kinds = std::size(load_file_records);
+
+constexpr record_rule rule_of(const record_kind &kind, std::size_t index)
 {
-    if (count > image_block_size - image_used)
-        flush_image(out);
-    std::memcpy(image_block + image_used, bytes, count);
-    image_used += count;
+    std::uint32_t mask = width_mask(kind.count_width);
+    if (kind.effect == adds::zeros)
+        mask &= 0xFFFF;
+    return {kind, index, static_cast<std::uint8_t>(kind.head - kind.count_width), mask,
+            kind.effect == adds::zeros ? 0 : mask};
 }
 
-void put_zeros(std::FILE *out, std::size_t count)
+constexpr std::array<record_rule, 256> make_record_rules()
 {
-    if (count > image_block_size - image_used)
-        flush_image(out);
-    std::memset(image_block + image_used, 0, count);
-    image_used += count;
+    std::array<record_rule, 256> rules{};
+    for (record_rule &rule : rules)
+        rule = rule_of(bad_record, record_kinds);
+    for (std::size_t i = 0; i < record_kinds; i++) {
+        const record_kind &kind = load_file_records[i];
+        for (unsigned code = kind.first_code; code <= kind.last_code; code++)
+            rules[code] = rule_of(kind, i);
+    }
+    return rules;
 }
 
-// Moves `count` bytes of a data record from the load file to the image, or
-// passes over the block of a skip record when `out` is null.
-void copy_bytes(std::FILE *in, std::FILE *out, std::uint16_t count)
+constexpr std::array<record_rule, 256> record_rules = make_record_rules();
+
+// Every count fits one run of the image and one block read at a time.
+constexpr std::size_t largest_count = 0xFFFF;
+
+// The image block -------------------------------------------------------
+
+void start_image(image_writer &writer, std::FILE *out)
 {
-    std::size_t left = count;
-    while (left > 0) {
-        const unsigned char *bytes;
-        std::size_t ahead = std::min(bytes_ahead(in, &bytes), left);
-        if (ahead == 0) {
-            // A failed read is due, or the stream is not read ahead.
-            unsigned char block[block_size];
-            read_block(in, block, left);
-            if (out != nullptr)
-                put_bytes(out, block, left);
-            return;
+    writer.out = out;
+    writer.used = 0;
+}
+
+void flush_image(image_writer &writer)
+{
+    put_output(writer.out, writer.block, writer.used);
+    writer.used = 0;
+}
+
+// Runs of bytes, or of zeros when `bytes` is null, filling each block to
+// its end before it goes out.
+void put_run(image_writer &writer, const unsigned char *bytes, std::size_t count)
+{
+    while (count > 0) {
+        std::size_t piece = std::min(count, image_block_size - writer.used);
+        if (bytes != nullptr) {
+            std::memcpy(writer.block + writer.used, bytes, piece);
+            bytes += piece;
+        } else {
+            std::memset(writer.block + writer.used, 0, piece);
         }
-        if (out != nullptr)
-            put_bytes(out, bytes, ahead);
-        take_ahead(ahead);
-        left -= ahead;
+        writer.used += piece;
+        count -= piece;
+        if (writer.used == image_block_size)
+            flush_image(writer);
     }
 }
 
-void skip_bytes(std::FILE *in, std::uint16_t count) { copy_bytes(in, nullptr, count); }
+void put_bytes(image_writer &writer, const unsigned char *bytes, std::size_t count)
+{
+    put_run(writer, bytes, count);
+}
+
+void put_zeros(image_writer &writer, std::size_t count) { put_run(writer, nullptr, count); }
+
+constexpr unsigned char run_of_zeros[run_slack] = {};
+
+// Puts a run of at most `run_slack` bytes where the block is filled to
+// (`used`, which the caller holds while it puts many) in one fixed-size
+// copy, and gives the new fill. `bytes` must have `run_slack` readable
+// bytes; the copy may run into the block's spare room, which the next run
+// writes over. A run that would fill the block goes the long way.
+std::size_t put_short_run(image_writer &writer, std::size_t used, const unsigned char *bytes,
+                          std::size_t count)
+{
+    if (count >= image_block_size - used) {
+        writer.used = used;
+        put_bytes(writer, bytes, count);
+        return writer.used;
+    }
+    std::memcpy(writer.block + used, bytes, run_slack);
+    return used + count;
+}
+
+// The byte-at-a-time decoder ---------------------------------------------
 
 void report_bad_record(unsigned code)
 {
@@ -67,186 +148,196 @@ void report_bad_record(unsigned code)
     std::printf(" value is %u\n", code);
 }
 
-unsigned word_at(const unsigned char *p) { return p[0] | p[1] << 8; }
-
-// Longest record head: code, word, value and count of a word-counted skip.
-constexpr std::size_t longest_head = 9;
-
-// Data and zero runs up to this size are gathered with one fixed-size copy
-// into the image block; the bytes past the run's end are written over next.
-constexpr std::size_t small_run = ahead_slack;
-
-// Long runs go through put_bytes and put_zeros (`bytes` null); `q` is where
-// the image block is filled to, before and after.
-unsigned char *put_run(std::FILE *out, const unsigned char *q, const unsigned char *bytes,
-                       std::size_t count)
+std::uint32_t read_count(load_reader &reader, unsigned width)
 {
-    image_used = static_cast<std::size_t>(q - image_block);
-    if (bytes != nullptr)
-        put_bytes(out, bytes, count);
-    else
-        put_zeros(out, count);
-    return image_block + image_used;
-}
-
-// Writes out the image block filled to `q`; gives its start.
-unsigned char *empty_image_block(std::FILE *out, const unsigned char *q)
-{
-    image_used = static_cast<std::size_t>(q - image_block);
-    flush_image(out);
-    return image_block;
-}
-
-// The records that lie whole among the bytes read ahead, converted where
-// they stand. A run of records of one kind stays in its own loop, and
-// records of one length in a row are stepped over without waiting for each
-// one's count, which is only checked. Gives true when the conversion is
-// over.
-bool convert_records_ahead(std::FILE *in, std::FILE *out)
-{
-    const unsigned char *bytes;
-    const std::size_t size = bytes_ahead(in, &bytes);
-    if (size < longest_head)
-        return false;
-    const unsigned char *p = bytes;
-    const unsigned char *const end = bytes + size;
-    const unsigned char *const last = end - longest_head; // a head surely fits
-    unsigned char *q = image_block + image_used;
-    unsigned char *const room = image_block + image_block_size - small_run;
-    bool over = false;
-    bool cut = false; // the next record runs on past the bytes read ahead
-    while (!over && !cut && p <= last) {
-        std::size_t n;
-        switch (p[0]) {
-        case 5: // end
-            over = true;
-            p += 1;
-            break;
-        case 7: // skip, byte-counted
-            do {
-                n = 6 + std::size_t{p[5]};
-                cut = n > static_cast<std::size_t>(end - p);
-                if (cut)
-                    break;
-                do
-                    p += n;
-                while (p <= last && p[0] == 7 && 6 + std::size_t{p[5]} == n &&
-                       n <= static_cast<std::size_t>(end - p));
-            } while (p <= last && p[0] == 7);
-            break;
-        case 10: // data
-            do {
-                n = word_at(p + 3);
-                cut = 5 + n > static_cast<std::size_t>(end - p);
-                if (cut)
-                    break;
-                if (n > small_run) {
-                    q = put_run(out, q, p + 5, n);
-                    p += 5 + n;
-                    continue;
-                }
-                do {
-                    if (q > room)
-                        q = empty_image_block(out, q);
-                    std::memcpy(q, p + 5, small_run);
-                    q += n;
-                    p += 5 + n;
-                } while (p <= last && p[0] == 10 && word_at(p + 3) == n &&
-                         5 + n <= static_cast<std::size_t>(end - p));
-            } while (p <= last && p[0] == 10);
-            break;
-        case 15: // fill: only the low half of the count counts
-            do {
-                n = word_at(p + 3);
-                if (n <= small_run && q <= room) {
-                    std::memset(q, 0, small_run);
-                    q += n;
-                } else {
-                    q = put_run(out, q, nullptr, n);
-                }
-                p += 7;
-            } while (p <= last && p[0] == 15);
-            break;
-        case 22:
-        case 23:
-        case 24: // value
-            do
-                p += 5;
-            while (p <= last && p[0] - 22u < 3u);
-            break;
-        case 25: // skip, word-counted
-            do {
-                n = 9 + std::size_t{word_at(p + 7)};
-                cut = n > static_cast<std::size_t>(end - p);
-                if (cut)
-                    break;
-                do
-                    p += n;
-                while (p <= last && p[0] == 25 && 9 + std::size_t{word_at(p + 7)} == n &&
-                       n <= static_cast<std::size_t>(end - p));
-            } while (p <= last && p[0] == 25);
-            break;
-        default:
-            report_bad_record(p[0]);
-            over = true;
-            p += 1;
-            break;
-        }
-    }
-    image_used = static_cast<std::size_t>(q - image_block);
-    take_ahead(static_cast<std::size_t>(p - bytes));
-    return over;
-}
-
-// One record, byte by byte through read_byte. Gives true when the
-// conversion is over.
-bool convert_record(std::FILE *in, std::FILE *out)
-{
-    std::uint8_t code = read_byte(in);
-    switch (code) {
-    case 5: // end
-        return true;
-    case 7: // skip, byte-counted
-        read_long(in);
-        skip_bytes(in, read_byte(in));
-        return false;
-    case 10: // data
-        read_word(in);
-        copy_bytes(in, out, read_word(in));
-        return false;
-    case 15: // fill: only the low half of the count counts
-        read_word(in);
-        put_zeros(out, static_cast<std::uint16_t>(read_long(in)));
-        return false;
-    case 22:
-    case 23:
-    case 24: // value
-        read_long(in);
-        return false;
-    case 25: // skip, word-counted
-        read_word(in);
-        read_long(in);
-        skip_bytes(in, read_word(in));
-        return false;
+    switch (width) {
+    case 1:
+        return read_byte(reader);
+    case 2:
+        return read_word(reader);
+    case 4:
+        return read_long(reader);
     default:
+        return 0;
+    }
+}
+
+// Moves `count` bytes from the load file to the image, or passes over them
+// when `image` is null.
+void move_bytes(load_reader &reader, image_writer *image, std::size_t count)
+{
+    while (count > 0) {
+        const unsigned char *bytes;
+        std::size_t ahead = std::min(bytes_ahead(reader, &bytes), count);
+        if (ahead == 0) {
+            // A failed read is due, or the stream is not read ahead.
+            unsigned char block[largest_count];
+            read_block(reader, block, count);
+            if (image != nullptr)
+                put_bytes(*image, block, count);
+            return;
+        }
+        if (image != nullptr)
+            put_bytes(*image, bytes, ahead);
+        take_ahead(reader, ahead);
+        count -= ahead;
+    }
+}
+
+void copy_bytes(load_reader &reader, image_writer &image, std::uint16_t count)
+{
+    move_bytes(reader, &image, count);
+}
+
+void skip_bytes(load_reader &reader, std::uint16_t count) { move_bytes(reader, nullptr, count); }
+
+// One record, through read_byte. Gives true when the conversion is over.
+bool convert_record(load_reader &reader, image_writer &image)
+{
+    const std::uint8_t code = read_byte(reader);
+    const record_rule &rule = record_rules[code];
+    if (rule.kind.effect == adds::end)
+        return true;
+    if (rule.kind.effect == adds::bad_record) {
         report_bad_record(code);
         return true;
     }
+    for (std::size_t i = 1; i < rule.count_at; i++) // fields that mean nothing
+        read_byte(reader);
+    const std::uint32_t count = read_count(reader, rule.kind.count_width) & rule.count_mask;
+    switch (rule.kind.effect) {
+    case adds::bytes:
+        copy_bytes(reader, image, static_cast<std::uint16_t>(count));
+        break;
+    case adds::zeros:
+        put_zeros(image, count);
+        break;
+    default:
+        skip_bytes(reader, static_cast<std::uint16_t>(count));
+        break;
+    }
+    return false;
+}
+
+// The decoder of records read ahead ---------------------------------------
+
+inline std::uint32_t load_32(const unsigned char *p)
+{
+    return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+inline std::uint32_t count_of(const record_rule &rule, const unsigned char *p)
+{
+    return load_32(p + rule.count_at) & rule.count_mask;
+}
+
+// The length of the record at `p` when it lies whole among the `size`
+// bytes there, else 0. Reads up to 3 bytes past them (`run_slack`).
+inline std::size_t whole_record(const record_rule &rule, const unsigned char *p, std::size_t size)
+{
+    if (size < rule.kind.head)
+        return 0;
+    std::size_t length = rule.kind.head + (count_of(rule, p) & rule.body_mask);
+    return length <= size ? length : 0;
+}
+
+// Whether the record at `p` is of the kind `rule` describes, carries the
+// count `count` and lies whole among the `size` bytes there.
+inline bool same_record(const record_rule &rule, std::uint32_t count, const unsigned char *p,
+                 std::size_t size)
+{
+    const unsigned codes = rule.kind.last_code - rule.kind.first_code;
+    return static_cast<unsigned>(p[0] - rule.kind.first_code) <= codes &&
+           count_of(rule, p) == count && whole_record(rule, p, size) != 0;
+}
+
+// Records of one kind and one count in a row, from the whole one at `at`,
+// converted where they stand: the usual shape of a load file. Each next
+// one's length is known before its count is read, which is only checked,
+// so the processor need not wait for it. Each kind has a loop of its own,
+// in which its fixed fields cost nothing. Gives where the run ends.
+template <std::size_t kind>
+const unsigned char *convert_run(const unsigned char *p, const unsigned char *end,
+                                 image_writer &image)
+{
+    constexpr record_rule rule = rule_of(load_file_records[kind], kind);
+    constexpr adds effect = rule.kind.effect;
+    const std::uint32_t count = count_of(rule, p);
+    const std::size_t length = rule.kind.head + (count & rule.body_mask);
+    if (effect == adds::end || effect == adds::bad_record)
+        return p; // never a run: the caller ends the conversion
+    std::size_t used = image.used;
+    do {
+        const unsigned char *run = effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
+        if (effect == adds::nothing) {
+        } else if (count <= run_slack) {
+            used = put_short_run(image, used, run, count);
+        } else {
+            image.used = used;
+            if (effect == adds::bytes)
+                put_bytes(image, run, count);
+            else
+                put_zeros(image, count);
+            used = image.used;
+        }
+        p += length;
+    } while (same_record(rule, count, p, static_cast<std::size_t>(end - p)));
+    image.used = used;
+    return p;
+}
+
+template <std::size_t... kinds>
+const unsigned char *convert_run_of(std::size_t kind, const unsigned char *p,
+                                    const unsigned char *end, image_writer &image,
+                                    std::index_sequence<kinds...>)
+{
+    ((kind == kinds && (p = convert_run<kinds>(p, end, image), true)) || ...);
+    return p;
+}
+
+// The records that lie whole among the bytes read ahead, converted where
+// they stand. Gives true when the conversion is over.
+bool convert_records_ahead(load_reader &reader, image_writer &image)
+{
+    const unsigned char *bytes;
+    const std::size_t size = bytes_ahead(reader, &bytes);
+    const unsigned char *p = bytes;
+    const unsigned char *const end = bytes + size;
+    bool over = false;
+    while (!over && p < end) {
+        const record_rule &rule = record_rules[p[0]];
+        if (whole_record(rule, p, static_cast<std::size_t>(end - p)) == 0)
+            break;
+        if (rule.kind.effect == adds::bad_record)
+            report_bad_record(p[0]);
+        if (rule.kind.effect == adds::end || rule.kind.effect == adds::bad_record) {
+            over = true;
+            p += 1;
+        } else {
+            p = convert_run_of(rule.index, p, end, image, std::make_index_sequence<record_kinds>());
+        }
+    }
+    take_ahead(reader, static_cast<std::size_t>(p - bytes));
+    return over;
 }
 
 } // namespace
 
 void convert_records(std::FILE *in, std::FILE *out, std::string &)
 {
-    start_reading(in);
-    read_byte(in); // the two header bytes mean nothing to the image
-    read_byte(in);
+    load_reader reader;
+    image_writer image;
+    start_reading(reader, in);
+    start_image(image, out);
+    read_byte(reader); // the two header bytes mean nothing to the image
+    read_byte(reader);
     bool over = false;
     while (!over) {
-        over = convert_records_ahead(in, out);
+        over = convert_records_ahead(reader, image);
         if (!over)
-            over = convert_record(in, out);
+            over = convert_record(reader, image);
     }
-    flush_image(out);
-    stop_reading(in);
+    flush_image(image);
+    stop_reading(reader);
 }

@@ -7,31 +7,72 @@
 #include <cstdio>
 #include <string>
 
-// The conversion of one load file reads ahead where the stream allows it
-// and gives back, at its end, what it read but did not take.
-void start_reading(std::FILE *in);
-void stop_reading(std::FILE *in);
+// How many bytes of a load file that can be positioned are read ahead at
+// once. The fuzz target and one build of the unit tests use a window of a
+// few bytes, so that records are cut by its end everywhere.
+#ifndef MKBIN_WINDOW_SIZE
+#define MKBIN_WINDOW_SIZE (1 << 17)
+#endif
+constexpr std::size_t window_size = MKBIN_WINDOW_SIZE;
+
+// Short runs are moved in fixed-size pieces of this many bytes, and a count
+// is loaded as 32 bits: each buffer they come from or go to has this much
+// spare room behind it.
+constexpr std::size_t run_slack = 16;
+
+// Where the failed reads of a load file stand.
+enum class read_failure : std::uint8_t {
+    none,      // the last host read delivered
+    last_read, // the last read failed: the next one asks for a single byte
+    due,       // the window was filled short: a failed read stands behind it
+    due_first, // the same, and that read was the stream's first host error
+};
+
+// The state of reading one load file. A stream that can be positioned (a
+// file, not a pipe or a terminal) is read ahead into the window, since it
+// never waits for bytes that are not there yet.
+struct load_reader {
+    std::FILE *in = nullptr;
+    bool reading_ahead = false;
+    read_failure failure = read_failure::none;
+    std::size_t next = 0; // first byte of the window not yet taken
+    std::size_t end = 0;  // end of the bytes read ahead
+    unsigned char window[window_size + run_slack] = {};
+};
+
+// Starts reading `in` at its current position; stop_reading gives back to
+// the stream what was read ahead but not taken.
+void start_reading(load_reader &reader, std::FILE *in);
+void stop_reading(load_reader &reader);
 
 // The bytes read ahead and not yet taken, at `*bytes`; reads ahead first
 // when none are left and no failed read is due. Nothing is taken until
-// take_ahead says so. Another `ahead_slack` bytes past them may be read,
-// to copy short runs in fixed-size pieces.
-constexpr std::size_t ahead_slack = 16;
-std::size_t bytes_ahead(std::FILE *in, const unsigned char **bytes);
-void take_ahead(std::size_t count);
+// take_ahead says so. `run_slack` bytes past them may be read.
+std::size_t bytes_ahead(load_reader &reader, const unsigned char **bytes);
+void take_ahead(load_reader &reader, std::size_t count);
 
 // The next byte, or 0xFF after writing the read-error message when none
 // can be read. The stream stays in use, so a later call asks the host
 // again.
-std::uint8_t read_byte(std::FILE *in);
+std::uint8_t read_byte(load_reader &reader);
 
 // Little-endian fields, built on read_byte: every byte is always read.
-std::uint16_t read_word(std::FILE *in);
-std::uint32_t read_long(std::FILE *in);
+std::uint16_t read_word(load_reader &reader);
+std::uint32_t read_long(load_reader &reader);
 
 // `count` bytes into `block`, exactly as `count` calls of read_byte give
 // them, but taken from the stream's buffer in one piece where it can.
-void read_block(std::FILE *in, unsigned char *block, std::size_t count);
+void read_block(load_reader &reader, unsigned char *block, std::size_t count);
+
+// The image goes to the host in whole blocks of this size.
+constexpr std::size_t image_block_size = 1 << 17;
+
+// The part of the image gathered and not yet written out.
+struct image_writer {
+    std::FILE *out = nullptr;
+    std::size_t used = 0;
+    unsigned char block[image_block_size + run_slack] = {};
+};
 
 // mkbin's converter: the whole load file, up to its end record or the
 // first bad record. Never looks at `name`.

@@ -144,6 +144,61 @@ TEST(ArrayText, LargeInputAcrossManyBlocks)
     EXPECT_EQ(text.substr(text.size() - 5), "\n};\n\n");
 }
 
+// The text of `input` as the plainest per-item formatting makes it.
+std::string plain_text(const std::string &input)
+{
+    std::string text = "static char prog[] = {";
+    for (std::size_t i = 0; i < input.size(); i++) {
+        text += i == 0 ? "" : ",";
+        text += i % 8 == 0 ? "\n    " : "";
+        char item[8];
+        std::snprintf(item, sizeof item, "0x%02x", static_cast<unsigned char>(input[i]));
+        text += item;
+    }
+    return text + "\n};\n\n";
+}
+
+// Inputs that end just before, at and just after the end of a whole block,
+// which is formatted on a path of its own.
+TEST(ArrayText, InputsAroundWholeBlocks)
+{
+    for (std::size_t blocks = 0; blocks <= 2; blocks++) {
+        for (std::size_t extra = 0; extra <= 18; extra++) {
+            if (blocks == 0 && extra < 9)
+                continue;
+            const std::size_t size = blocks * input_block_size + extra - 9;
+            std::string input;
+            for (std::size_t i = 0; i < size; i++)
+                input += static_cast<char>(i * 7 + i / 256);
+            EXPECT_TRUE(array_of(input).text == plain_text(input)) << size << " bytes";
+        }
+    }
+}
+
+// The head, each whole block and the rest go out in one write each, and
+// nothing is written after a write fails.
+TEST(ArrayText, WritesAndAFailedWrite)
+{
+    const std::string input(2 * input_block_size + 3, '\x5a');
+    const std::string text = plain_text(input);
+    for (std::size_t failing : {SIZE_MAX, std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+        std::FILE *in = stream_of(input);
+        WrittenHost host;
+        host.failing_write = failing;
+        std::FILE *out = recording_stream(host);
+        std::string name = "prog.ARR";
+        write_array(in, out, name);
+        std::fclose(in);
+        EXPECT_EQ(std::ferror(out) != 0, failing != SIZE_MAX) << failing;
+        std::fclose(out);
+        EXPECT_EQ(host.writes.size(), failing == SIZE_MAX ? 4u : failing + 1) << failing;
+        EXPECT_TRUE(text.compare(0, host.bytes.size(), host.bytes) == 0) << failing;
+        if (failing == SIZE_MAX) {
+            EXPECT_TRUE(host.bytes == text);
+        }
+    }
+}
+
 struct NameCase {
     const char *output_name; // as opened
     const char *array_name;

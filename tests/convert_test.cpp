@@ -194,6 +194,7 @@ struct RetryCase {
     std::vector<ReadFault> faults;
     std::string image;     // hex
     std::string out;
+    bool host_error = false; // still on record for the frame afterwards
 };
 
 void PrintTo(const RetryCase &c, std::ostream *os) { *os << c.what; }
@@ -204,17 +205,21 @@ const RetryCase retry_cases[] = {
     {"the very first read", "00 00 | 0A 00 00 01 00 41 | 05",
      {{0, ReadFault::nothing}}, "", read_errors(1) + bad_record(0)},
     {"a record code", "00 00 | 0A 00 00 01 00 41 | 05 | 0A",
-     {{8, ReadFault::error}}, "41", read_errors(1) + bad_record(255)},
+     {{8, ReadFault::error}}, "41", read_errors(1) + bad_record(255), true},
     {"the high byte of a data count", "00 00 | 0A 00 00 02 00 41 42 43 | 05",
      {{6, ReadFault::nothing}}, to_hex(from_hex("00 41 42 43 05") + std::string(0xFF02 - 5, '\xFF')),
      read_errors(1 + 0xFF02 - 5 + 1) + bad_record(255)},
     {"a fill count", "00 00 | 0F 00 00 03 00 | 05",
-     {{7, ReadFault::nothing}, {7, ReadFault::error}}, "00 00 00", read_errors(2)},
+     {{7, ReadFault::nothing}, {7, ReadFault::error}}, "00 00 00", read_errors(2), true},
+    {"a host error, then a read of nothing", "00 00 | 0A 00 00 03 00 41 42 | 05",
+     {{7, ReadFault::error}, {7, ReadFault::nothing}}, "FF FF 41", read_errors(2) + bad_record(66), true},
+    {"a host error inside data bytes", "00 00 | 0A 00 00 02 00 41 42 | 05",
+     {{8, ReadFault::error}}, "41 FF", read_errors(1) + bad_record(66), true},
     {"a skipped block and a value", "00 00 | 07 01 02 03 04 02 AA | 16 01 02 03 | 05",
      {{8, ReadFault::nothing}, {11, ReadFault::nothing}}, "", read_errors(2)},
     {"failures in two records of a run", "00 00 | 0A 00 00 03 00 11 22 | 0A 00 00 04 00 33 44 | 05",
      {{8, ReadFault::nothing}, {15, ReadFault::nothing}, {15, ReadFault::error}},
-     "11 FF 22 33 FF FF 44", read_errors(3)},
+     "11 FF 22 33 FF FF 44", read_errors(3), true},
 };
 
 class ConversionRetries : public testing::TestWithParam<RetryCase> {};
@@ -229,6 +234,7 @@ TEST_P(ConversionRetries, GoOnWithTheBytesThatFollow)
         std::string messages = stdout_of([&] { convert_records(in, out, name); });
         EXPECT_EQ(to_hex(contents_of(out)), c.image) << (seekable ? "seekable" : "pipe");
         EXPECT_TRUE(messages == c.out) << (seekable ? "seekable" : "pipe");
+        EXPECT_EQ(std::ferror(in) != 0, c.host_error) << (seekable ? "seekable" : "pipe");
         std::fclose(in);
         std::fclose(out);
     }
@@ -283,6 +289,175 @@ TEST(Conversion, RecordsAcrossTheEndOfABlockReadAhead)
         EXPECT_TRUE(result.image == image) << shift;
         EXPECT_EQ(result.position, static_cast<long>(load_file.size())) << shift;
     }
+}
+
+// A load file that reaches `offset` with data records of known bytes,
+// whose image is added to `image`.
+std::string lead_to(std::size_t offset, std::string &image)
+{
+    std::string load_file = from_hex("00 00");
+    std::size_t left = offset - 2;
+    for (char fill = 'a'; left > 0; fill++) {
+        std::size_t n = std::min<std::size_t>(0xFFFF, left - 5);
+        if (left - 5 - n > 0 && left - 5 - n < 5)
+            n -= 5; // leave room for one more record
+        load_file += from_hex("0A 00 00") + static_cast<char>(n & 0xFF) +
+                     static_cast<char>(n >> 8) + std::string(n, fill);
+        image += std::string(n, fill);
+        left -= 5 + n;
+    }
+    return load_file;
+}
+
+// Records as the reading ahead meets them: every kind alone, in runs of
+// equal and of different lengths, and followed by other bytes. Each stands
+// whole in the window and is cut by the window's end at every offset.
+struct WindowCase {
+    const char *what;
+    const char *records; // hex
+    std::string image;   // hex
+    std::string out;
+    long stop = -1; // where reading stops within the records; -1: behind them
+};
+
+void PrintTo(const WindowCase &c, std::ostream *os) { *os << c.what; }
+
+const WindowCase window_cases[] = {
+    {"short data", "0A 00 00 03 00 41 42 43", "41 42 43", ""},
+    {"empty data", "0A 00 00 00 00", "", ""},
+    {"data longer than a short run",
+     "0A 00 00 12 00 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11",
+     "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11", ""},
+    {"data of equal lengths", "0A 00 00 02 00 41 42 | 0A 01 00 02 00 43 44 | 0A 00 00 02 00 45 46",
+     "41 42 43 44 45 46", ""},
+    {"data of different lengths", "0A 00 00 02 00 41 42 | 0A 00 00 01 00 43 | 0A 00 00 03 00 44 45 46",
+     "41 42 43 44 45 46", ""},
+    {"short fill", "0F 00 00 03 00 00 00", "00 00 00", ""},
+    {"fill with high count bits", "0F 00 00 02 00 01 00 | 0F 00 00 02 00 00 00 | 0F 00 00 00 00 01 00",
+     "00 00 00 00", ""},
+    {"fills of different counts", "0F 00 00 02 00 00 00 | 0F 00 00 01 00 00 00 | 0F 00 00 14 00 00 00",
+     to_hex(std::string(23, '\0')), ""},
+    {"values of all three codes", "16 01 02 03 04 | 17 05 06 07 08 | 18 09 0A 0B 0C | 16 FF FF FF FF",
+     "", ""},
+    {"byte-counted skips of equal lengths", "07 01 02 03 04 02 AA BB | 07 00 00 00 00 02 CC DD", "", ""},
+    {"byte-counted skips of different lengths",
+     "07 01 02 03 04 02 AA BB | 07 00 00 00 00 03 CC DD EE | 07 00 00 00 00 00", "", ""},
+    {"word-counted skips of equal lengths",
+     "19 01 00 02 00 00 00 03 00 01 02 03 | 19 00 00 00 00 00 00 03 00 04 05 06", "", ""},
+    {"word-counted skips of different lengths",
+     "19 01 00 02 00 00 00 03 00 01 02 03 | 19 00 00 00 00 00 00 01 00 04 |"
+     " 19 00 00 00 00 00 00 00 00",
+     "", ""},
+    {"every kind in turn",
+     "0A 00 00 01 00 41 | 07 01 02 03 04 01 AA | 0F 00 00 01 00 00 00 | 16 01 02 03 04 |"
+     " 19 01 00 02 00 00 00 01 00 BB | 0A 00 00 01 00 42",
+     "41 00 42", ""},
+    {"a bad record with records behind it",
+     "0A 00 00 01 00 41 | 06 | 0A 00 00 01 00 44 | 0A 00 00 01 00 45 | 05 05", "41",
+     bad_record(6), 7},
+    {"a bad record of code 0 right after a run",
+     "0A 00 00 01 00 41 | 0A 00 00 01 00 42 | 00 | 05 05 05 05 05 05 05 05", "41 42",
+     bad_record(0), 13},
+    {"the end record with bytes behind it",
+     "0A 00 00 01 00 41 | 05 | 0A 00 00 01 00 44 | 06 06 06 06", "41", "", 7},
+};
+
+class WindowEdges : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowEdges, RecordsCutAtEveryOffset)
+{
+    const WindowCase &c = GetParam();
+    const std::string records = from_hex(c.records);
+    for (std::size_t cut = 0; cut <= records.size() + 1; cut++) {
+        if (window_size < cut + 7)
+            break;
+        std::string image;
+        const std::string lead = lead_to(window_size - cut, image);
+        Conversion result = convert(lead + records + from_hex("05"));
+        EXPECT_TRUE(result.image.compare(0, image.size(), image) == 0) << "cut after " << cut;
+        EXPECT_EQ(to_hex(result.image.substr(std::min(image.size(), result.image.size()))),
+                  c.image)
+            << "cut after " << cut << " bytes";
+        EXPECT_EQ(result.out, c.out) << "cut after " << cut;
+        const long stop = c.stop < 0 ? static_cast<long>(records.size() + 1) : c.stop;
+        EXPECT_EQ(result.position, static_cast<long>(lead.size()) + stop) << "cut after " << cut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowEdges, testing::ValuesIn(window_cases),
+                         name_of_what<WindowCase>);
+
+// Short runs gathered when the image block is nearly full, at every fill
+// of its last bytes: each is one fixed-size copy, which must start a new
+// block when it would not fit.
+TEST(Conversion, ShortRunsAtTheEndOfTheImageBlock)
+{
+    const std::string runs = from_hex("0F 00 00 10 00 00 00 | 0A 00 00 03 00 41 42 43 |"
+                                      " 0F 00 00 02 00 00 00 | 0A 00 00 10 00") +
+                             std::string(16, 'Z') + from_hex("05");
+    const std::string runs_image =
+        std::string(16, '\0') + "ABC" + std::string(2, '\0') + std::string(16, 'Z');
+    for (std::size_t left = 0; left <= 2 * run_slack; left++) {
+        std::string image;
+        std::string load_file = lead_to(2, image);
+        for (std::size_t n = image_block_size - left; n > 0;) {
+            std::size_t piece = std::min<std::size_t>(n, 0xFFFF);
+            load_file += from_hex("0A 00 00") + static_cast<char>(piece & 0xFF) +
+                         static_cast<char>(piece >> 8) + std::string(piece, 'q');
+            n -= piece;
+        }
+        image = std::string(image_block_size - left, 'q') + runs_image;
+        Conversion result = convert(load_file + runs);
+        EXPECT_EQ(result.out, "") << left;
+        EXPECT_TRUE(result.image == image) << left << " bytes left in the block";
+    }
+}
+
+// The image reaches the host in whole blocks, each in one write.
+TEST(Conversion, EachImageBlockIsOneWrite)
+{
+    std::string load_file = from_hex("00 00");
+    const std::size_t records = 2 * image_block_size / 0xFFFF + 1;
+    for (std::size_t i = 0; i < records; i++)
+        load_file += from_hex("0A 00 00 FF FF") + std::string(0xFFFF, static_cast<char>(i));
+    load_file += from_hex("0F 00 00 05 00 00 00 | 05");
+    std::FILE *in = stream_of(load_file);
+    WrittenHost host;
+    std::FILE *out = recording_stream(host);
+    std::string name;
+    EXPECT_EQ(stdout_of([&] { convert_records(in, out, name); }), "");
+    std::fclose(in);
+    std::fclose(out);
+    const std::size_t image_size = records * 0xFFFF + 5;
+    ASSERT_EQ(host.bytes.size(), image_size);
+    std::vector<std::size_t> writes(image_size / image_block_size, image_block_size);
+    writes.push_back(image_size % image_block_size);
+    EXPECT_EQ(host.writes, writes);
+}
+
+// After a write of the image fails, nothing more is written, so the host
+// holds a prefix of the image; the conversion still reads to its end.
+TEST(Conversion, NothingIsWrittenAfterAFailedWrite)
+{
+    std::string load_file = from_hex("00 00");
+    std::string image;
+    for (int i = 0; i < 8; i++) {
+        load_file += from_hex("0A 00 00 FF FF") + std::string(0xFFFF, static_cast<char>('a' + i));
+        image += std::string(0xFFFF, static_cast<char>('a' + i));
+    }
+    load_file += from_hex("0A 00 00 02 00 41"); // cut short: the reading goes on
+    std::FILE *in = stream_of(load_file);
+    WrittenHost host;
+    host.failing_write = 1;
+    std::FILE *out = recording_stream(host);
+    std::string name;
+    std::string messages = stdout_of([&] { convert_records(in, out, name); });
+    EXPECT_EQ(messages, read_errors(2) + bad_record(255));
+    EXPECT_TRUE(std::ferror(out));
+    std::fclose(in);
+    std::fclose(out);
+    EXPECT_EQ(host.writes.size(), 2u);
+    EXPECT_TRUE(host.bytes == image.substr(0, image_block_size));
 }
 
 } // namespace

@@ -2,12 +2,22 @@
 
 #include "test_support.h"
 
+#include <memory>
+
 namespace {
+
+// A reader of `in`, started as the conversion starts it.
+struct Reading {
+    explicit Reading(std::FILE *in) : reader(new load_reader) { start_reading(*reader, in); }
+    std::unique_ptr<load_reader> reader;
+    operator load_reader &() { return *reader; }
+};
 
 TEST(Reader, WordIsLittleEndian)
 {
     std::FILE *in = stream_of(from_hex("03 01"));
-    std::string out = stdout_of([&] { EXPECT_EQ(read_word(in), 259u); });
+    Reading r(in);
+    std::string out = stdout_of([&] { EXPECT_EQ(read_word(r), 259u); });
     EXPECT_EQ(out, "");
     std::fclose(in);
 }
@@ -15,17 +25,19 @@ TEST(Reader, WordIsLittleEndian)
 TEST(Reader, LongIsLittleEndian)
 {
     std::FILE *in = stream_of(from_hex("01 02 03 04"));
-    EXPECT_EQ(read_long(in), 0x04030201u);
+    Reading r(in);
+    EXPECT_EQ(read_long(r), 0x04030201u);
     std::fclose(in);
 }
 
 TEST(Reader, StoredFFAndControlBytesAreData)
 {
     std::FILE *in = stream_of(from_hex("FF 1A 0D 0A"));
+    Reading r(in);
     std::string out = stdout_of([&] {
-        EXPECT_EQ(read_byte(in), 0xFF);
-        EXPECT_EQ(read_byte(in), 0x1A);
-        EXPECT_EQ(read_word(in), 0x0A0Du);
+        EXPECT_EQ(read_byte(r), 0xFF);
+        EXPECT_EQ(read_byte(r), 0x1A);
+        EXPECT_EQ(read_word(r), 0x0A0Du);
     });
     EXPECT_EQ(out, "");
     std::fclose(in);
@@ -34,9 +46,10 @@ TEST(Reader, StoredFFAndControlBytesAreData)
 TEST(Reader, EachReadPastTheEndCostsOneMessage)
 {
     std::FILE *in = stream_of("");
+    Reading r(in);
     std::string out = stdout_of([&] {
         for (int i = 0; i < 3; i++)
-            EXPECT_EQ(read_byte(in), 0xFF);
+            EXPECT_EQ(read_byte(r), 0xFF);
     });
     EXPECT_EQ(out, read_errors(3));
     std::fclose(in);
@@ -45,7 +58,8 @@ TEST(Reader, EachReadPastTheEndCostsOneMessage)
 TEST(Reader, WordWithOneByteLeft)
 {
     std::FILE *in = stream_of(from_hex("12"));
-    std::string out = stdout_of([&] { EXPECT_EQ(read_word(in), 0xFF12u); });
+    Reading r(in);
+    std::string out = stdout_of([&] { EXPECT_EQ(read_word(r), 0xFF12u); });
     EXPECT_EQ(out, read_errors(1));
     std::fclose(in);
 }
@@ -53,9 +67,10 @@ TEST(Reader, WordWithOneByteLeft)
 TEST(Reader, FieldsWhollyPastTheEnd)
 {
     std::FILE *in = stream_of("");
+    Reading r(in);
     std::string out = stdout_of([&] {
-        EXPECT_EQ(read_word(in), 0xFFFFu);
-        EXPECT_EQ(read_long(in), 0xFFFFFFFFu);
+        EXPECT_EQ(read_word(r), 0xFFFFu);
+        EXPECT_EQ(read_long(r), 0xFFFFFFFFu);
     });
     EXPECT_EQ(out, read_errors(6));
     std::fclose(in);
@@ -64,8 +79,9 @@ TEST(Reader, FieldsWhollyPastTheEnd)
 TEST(Reader, BlockCutShortReadsLikeSingleBytes)
 {
     std::FILE *in = stream_of(from_hex("41 42"));
+    Reading r(in);
     unsigned char block[5];
-    std::string out = stdout_of([&] { read_block(in, block, sizeof block); });
+    std::string out = stdout_of([&] { read_block(r, block, sizeof block); });
     EXPECT_EQ(to_hex(std::string(block, block + 5)), "41 42 FF FF FF");
     EXPECT_EQ(out, read_errors(3));
     std::fclose(in);
@@ -76,10 +92,11 @@ TEST(Reader, UnreadableStreamFailsEveryRead)
     TempDir dir; // a folder opens for reading on Linux but can't be read
     std::FILE *in = std::fopen(dir.path.c_str(), "rb");
     ASSERT_NE(in, nullptr);
+    Reading r(in);
     unsigned char block[2];
     std::string out = stdout_of([&] {
-        EXPECT_EQ(read_byte(in), 0xFF);
-        read_block(in, block, 2);
+        EXPECT_EQ(read_byte(r), 0xFF);
+        read_block(r, block, 2);
     });
     EXPECT_EQ(out, read_errors(3));
     EXPECT_TRUE(std::ferror(in));
@@ -123,13 +140,14 @@ TEST_P(ReadsAfterAFailure, AskTheHostAgain)
     for (bool seekable : {false, true}) {
         for (bool by_block : {false, true}) {
             std::FILE *in = scripted_stream_of(from_hex(c.bytes), c.faults, seekable);
+            Reading r(in);
             std::string read(c.count, '\0');
             std::string out = stdout_of([&] {
                 if (by_block) {
-                    read_block(in, reinterpret_cast<unsigned char *>(read.data()), c.count);
+                    read_block(r, reinterpret_cast<unsigned char *>(read.data()), c.count);
                 } else {
                     for (char &byte : read)
-                        byte = static_cast<char>(read_byte(in));
+                        byte = static_cast<char>(read_byte(r));
                 }
             });
             const char *path = by_block ? "block path" : "byte path";
@@ -148,10 +166,11 @@ TEST(Reader, FieldsReadAcrossAFailedRead)
 {
     std::FILE *in = scripted_stream_of(from_hex("34 12 78 56 34"),
                                        {{1, ReadFault::nothing}, {4, ReadFault::error}});
+    Reading r(in);
     std::string out = stdout_of([&] {
-        EXPECT_EQ(read_word(in), 0xFF34u);
-        EXPECT_EQ(read_long(in), 0xFF567812u);
-        EXPECT_EQ(read_byte(in), 0x34);
+        EXPECT_EQ(read_word(r), 0xFF34u);
+        EXPECT_EQ(read_long(r), 0xFF567812u);
+        EXPECT_EQ(read_byte(r), 0x34);
     });
     EXPECT_EQ(out, read_errors(2));
     std::fclose(in);

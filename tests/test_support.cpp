@@ -144,6 +144,33 @@ std::FILE *scripted_stream_of(const std::string &bytes,
                               seekable, delete_host);
 }
 
+namespace {
+
+ssize_t record_write(void *cookie, const char *buffer, std::size_t size)
+{
+    WrittenHost &host = *static_cast<WrittenHost *>(cookie);
+    std::size_t number = host.writes.size();
+    host.writes.push_back(size);
+    if (number == host.failing_write) {
+        errno = EIO;
+        return 0; // a failed write, as the stream library expects it said
+    }
+    host.bytes.append(buffer, size);
+    return static_cast<ssize_t>(size);
+}
+
+} // namespace
+
+std::FILE *recording_stream(WrittenHost &host)
+{
+    cookie_io_functions_t functions{};
+    functions.write = record_write;
+    std::FILE *stream = fopencookie(&host, "wb", functions);
+    if (stream == nullptr || std::setvbuf(stream, nullptr, _IONBF, 0) != 0)
+        throw std::runtime_error("fopencookie failed");
+    return stream;
+}
+
 std::FILE *flaky_stream_of(const std::string &bytes, std::size_t fail_at)
 {
     return scripted_stream_of(bytes, {{fail_at, ReadFault::error}});

@@ -5,6 +5,7 @@
 
 #include "scripted_host.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -34,6 +35,18 @@ std::FILE *scripted_stream_of(const std::string &bytes,
 // A stream of `bytes` whose host read fails once, when it reaches offset
 // `fail_at`; the reads after that succeed again.
 std::FILE *flaky_stream_of(const std::string &bytes, std::size_t fail_at);
+
+// What a host received through a write stream: its bytes and the size of
+// each write. The write numbered `failing_write` (from 0) fails with EIO;
+// those after it succeed again.
+struct WrittenHost {
+    std::string bytes;
+    std::vector<std::size_t> writes;
+    std::size_t failing_write = SIZE_MAX;
+};
+
+// A write stream over `host`, unbuffered as the frame leaves an output.
+std::FILE *recording_stream(WrittenHost &host);
 
 // Everything in `stream`, from its start.
 std::string contents_of(std::FILE *stream);
