@@ -287,14 +287,18 @@ const unsigned char *convert_run(const unsigned char *p, const unsigned char *en
     return p;
 }
 
+using run_converter = const unsigned char *(*)(const unsigned char *, const unsigned char *,
+                                               image_writer &);
+
 template <std::size_t... kinds>
-const unsigned char *convert_run_of(std::size_t kind, const unsigned char *p,
-                                    const unsigned char *end, image_writer &image,
-                                    std::index_sequence<kinds...>)
+constexpr std::array<run_converter, sizeof...(kinds)> make_run_converters(std::index_sequence<kinds...>)
 {
-    ((kind == kinds && (p = convert_run<kinds>(p, end, image), true)) || ...);
-    return p;
+    return {convert_run<kinds>...};
 }
+
+// The run loop of each record kind, by its place in load_file_records.
+constexpr std::array<run_converter, record_kinds> run_converters =
+    make_run_converters(std::make_index_sequence<record_kinds>());
 
 // The records that lie whole among the bytes read ahead, converted where
 // they stand. Gives true when the conversion is over.
@@ -315,7 +319,7 @@ bool convert_records_ahead(load_reader &reader, image_writer &image)
             over = true;
             p += 1;
         } else {
-            p = convert_run_of(rule.index, p, end, image, std::make_index_sequence<record_kinds>());
+            p = run_converters[rule.index](p, end, image);
         }
     }
     take_ahead(reader, static_cast<std::size_t>(p - bytes));
