@@ -37,7 +37,9 @@ struct load_reader {
     read_failure failure = read_failure::none;
     std::size_t next = 0; // first byte of the window not yet taken
     std::size_t end = 0;  // end of the bytes read ahead
-    unsigned char window[window_size + run_slack] = {};
+    // Only what is read is touched, so a small load file costs few pages;
+    // the `run_slack` bytes behind the bytes read are kept zero.
+    unsigned char window[window_size + run_slack];
 };
 
 // Starts reading `in` at its current position; stop_reading gives back to
@@ -71,7 +73,7 @@ constexpr std::size_t image_block_size = 1 << 17;
 struct image_writer {
     std::FILE *out = nullptr;
     std::size_t used = 0;
-    unsigned char block[image_block_size + run_slack] = {};
+    unsigned char block[image_block_size + run_slack];
 };
 
 // mkbin's converter: the whole load file, up to its end record or the

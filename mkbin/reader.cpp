@@ -64,6 +64,7 @@ void fill_window(load_reader &reader)
     }
     reader.next = 0;
     reader.end = got;
+    std::memset(reader.window + got, 0, run_slack);
     if (got < window_size) {
         bool new_error = forget_end_of_file(reader.in) && !had_error;
         reader.failure = new_error ? read_failure::due_first : read_failure::due;
