@@ -1,11 +1,14 @@
 #include "frame.h"
 
+#include <csignal>
+
+#ifdef _WIN32
 #include <filesystem>
 #include <system_error>
-
-#ifndef _WIN32
+#else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -38,6 +41,7 @@ std::string ask_input_name()
     return answer;
 }
 
+#ifdef _WIN32
 // True when `output` names the very regular file already open as `input`:
 // opening it for writing would empty the input before it is read.
 bool is_same_file(const std::string &input, const std::string &output)
@@ -47,6 +51,47 @@ bool is_same_file(const std::string &input, const std::string &output)
     if (!fs::is_regular_file(fs::path(output), ec))
         return false;
     return fs::equivalent(fs::path(input), fs::path(output), ec) && !ec;
+}
+
+std::FILE *open_output(const std::string &name, const char *mode, std::FILE *,
+                       const std::string &input_name, bool &is_input)
+{
+    is_input = is_same_file(input_name, name);
+    return is_input ? nullptr : std::fopen(name.c_str(), mode);
+}
+#else
+// Opens the output without emptying it and compares the open file with the
+// open input, so that no change of the name between a check and the open
+// can empty the input; a regular file is emptied only then. Gives null, with
+// `is_input` set when the output is the input itself.
+std::FILE *open_output(const std::string &name, const char *mode, std::FILE *in,
+                       const std::string &, bool &is_input)
+{
+    is_input = false;
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat output {};
+    struct stat input {};
+    bool known = fstat(fd, &output) == 0;
+    is_input = known && S_ISREG(output.st_mode) && fstat(fileno(in), &input) == 0 &&
+               output.st_dev == input.st_dev && output.st_ino == input.st_ino;
+    std::FILE *out = nullptr;
+    if (known && !is_input && (!S_ISREG(output.st_mode) || ftruncate(fd, 0) == 0))
+        out = fdopen(fd, mode);
+    if (out == nullptr)
+        close(fd);
+    return out;
+}
+#endif
+
+// A write to a pipe whose reader has gone is then a failed write like any
+// other, and the run goes on to its end, rather than being killed.
+void ignore_broken_pipes()
+{
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
 }
 
 // A closed standard descriptor would be taken by the first file opened, so
@@ -91,6 +136,7 @@ void strip_extension(std::string &name)
 int run_frame(int argc, char **argv, const ToolProfile &profile,
               converter convert)
 {
+    ignore_broken_pipes();
     if (!fill_standard_descriptors())
         return 255;
     std::string name = argc > 1 ? std::string(argv[1]) : ask_input_name();
@@ -107,12 +153,13 @@ int run_frame(int argc, char **argv, const ToolProfile &profile,
     else
         strip_extension(name);
     add_default_extension(name, profile.output_extension);
-    if (is_same_file(input_name, name)) {
+    bool is_input = false;
+    std::FILE *out = open_output(name, profile.output_mode, in, input_name, is_input);
+    if (is_input) {
         std::printf(" -- output file is the input file %s\n", name.c_str());
         std::fclose(in);
         return 1;
     }
-    std::FILE *out = std::fopen(name.c_str(), profile.output_mode);
     if (out == nullptr) {
         std::printf(" -- can't open output file %s\n", name.c_str());
         std::fclose(in);

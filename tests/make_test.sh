@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # examples/Makefile: the default target takes the bundled load file to its
 # array and keeps the image; a change is made again; a damaged load file
-# fails the build with a short report; make -j builds several at once.
+# fails the build with a short report; a failed mkarr leaves no array;
+# make -j builds several at once.
 #   make_test.sh MKBIN MKARR EXAMPLES_DIR
 set -euo pipefail
 command -v make >/dev/null || { echo "no make: skipped"; exit 77; }
@@ -36,10 +37,21 @@ grep -q '65538 bytes could not be read' err.txt &&
   grep -q 'bad record format on input file value is 255' err.txt &&
   [ "$(wc -c < err.txt)" -lt 400 ] || { echo "unexpected report:"; head -c 600 err.txt; exit 1; }
 
+# An mkarr that fails part way leaves no array to be taken as up to date.
+cp "$examples/prog.TLD" half.TLD
+printf '#!/bin/sh\nprintf "static char" > "$2"\nexit 255\n' > failing-mkarr
+chmod +x failing-mkarr
+if make -s MKBIN="$mkbin" MKARR="$work/failing-mkarr" half.ARR 2>/dev/null; then
+  echo "a failed mkarr made half.ARR"; exit 1
+fi
+[ ! -e half.ARR ] || { echo "a failed mkarr left half.ARR behind"; exit 1; }
+run half.ARR
+grep -q '0xde,0xad,0xbe,0xef' half.ARR || { echo "half.ARR not made after the failure"; exit 1; }
+
 # Several arrays at once.
 for n in 1 2 3 4; do cp "$examples/prog.TLD" p$n.TLD; done
 run -j4 ARRAYS="p1.ARR p2.ARR p3.ARR p4.ARR"
 for n in 1 2 3 4; do
   grep -q '0xde,0xad,0xbe,0xef' p$n.ARR && [ -f p$n.BIN ] || { echo "p$n not made"; exit 1; }
 done
-echo "make rules: default target, kept image, rebuild, damaged load file, make -j"
+echo "make rules: default target, kept image, rebuild, damaged load file, failed mkarr, make -j"

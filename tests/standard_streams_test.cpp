@@ -97,11 +97,34 @@ INSTANTIATE_TEST_SUITE_P(
                    full_out, 255, "prog.ARR", array_text("prog", "0x41")}),
     name_of_what<StreamCase>);
 
+// A standard output whose reader has gone is a failed write like a full
+// one: the run is not killed, the output is written in full.
+const Streams gone_out{Stdin::text, Stdout::gone};
+
+INSTANTIATE_TEST_SUITE_P(
+    GoneReader, StandardStreams,
+    testing::Values(
+        StreamCase{"mkbin on a damaged load file", mkbin_path, {"prog"}, "prog.TLD",
+                   "00 00 | 0A 00 00 04 00 41", "", gone_out, 255, "prog.BIN",
+                   from_hex("41 FF FF FF")},
+        StreamCase{"mkbin cut short in a count", mkbin_path, {"prog"}, "prog.TLD",
+                   cut_in_count, "", gone_out, 255, "prog.BIN", all_ff},
+        StreamCase{"mkbin on a sound load file", mkbin_path, {"prog"}, "prog.TLD",
+                   sound_load_file, "", gone_out, 0, "prog.BIN", "AB"},
+        StreamCase{"mkbin at the prompt", mkbin_path, {}, "prog.TLD", sound_load_file,
+                   "prog\n", gone_out, 255, "prog.BIN", "AB"},
+        StreamCase{"mkarr", mkarr_path, {"prog"}, "prog.BIN", "41", "", gone_out, 0,
+                   "prog.ARR", array_text("prog", "0x41")},
+        StreamCase{"mkarr at the prompt", mkarr_path, {}, "prog.BIN", "41", "prog\n",
+                   gone_out, 255, "prog.ARR", array_text("prog", "0x41")}),
+    name_of_what<StreamCase>);
+
 TEST_F(ProgramTest, OpenFailuresKeepStatusOneWhateverStandardOutputIs)
 {
     for (const char *program : {mkbin_path, mkarr_path}) {
         EXPECT_EQ(run(program, {"none"}, "", full_out).status, 1) << program;
         EXPECT_EQ(run(program, {"none"}, "", closed_all).status, 1) << program;
+        EXPECT_EQ(run(program, {"none"}, "", gone_out).status, 1) << program;
     }
     EXPECT_TRUE(files().empty());
 }

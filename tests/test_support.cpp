@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,9 +253,19 @@ RunResult run_program(const std::string &program,
         throw std::runtime_error("fork failed");
     if (pid == 0) {
         int in = open(in_path.c_str(), O_RDONLY);
-        int out = streams.out == Stdout::full
-                      ? open("/dev/full", O_WRONLY)
-                      : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = -1;
+        int ends[2];
+        if (streams.out == Stdout::full) {
+            out = open("/dev/full", O_WRONLY);
+        } else if (streams.out == Stdout::gone) {
+            if (pipe(ends) == 0) {
+                close(ends[0]);
+                out = ends[1];
+            }
+        } else {
+            out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
+        signal(SIGPIPE, SIG_DFL);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0)
             _exit(125);
@@ -272,7 +283,7 @@ RunResult run_program(const std::string &program,
             close(2);
         if (chdir(dir.c_str()) != 0)
             _exit(126);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int wstatus = 0;

@@ -77,11 +77,13 @@ struct RunResult {
 };
 
 enum class Stdin { text, closed };
-enum class Stdout { file, closed, full };
+enum class Stdout { file, closed, full, gone };
 
 // How a run's standard streams are set up: standard input holds the text
-// given or is closed; standard output goes to a file, is closed, or is a
-// device that is always full; standard error goes to a file or is closed.
+// given or is closed; standard output goes to a file, is closed, is a
+// device that is always full, or is a pipe whose reader has gone; standard
+// error goes to a file or is closed. The run starts with SIGPIPE at its
+// default, as a shell starts it.
 struct Streams {
     Streams(Stdin in = Stdin::text, Stdout out = Stdout::file, bool err_closed = false)
         : in(in), out(out), err_closed(err_closed) {}

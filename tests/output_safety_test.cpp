@@ -1,0 +1,128 @@
+// The image and the input are never lost: an output that is the input under
+// a name that changes while the program runs, an output pipe whose reader
+// goes, and a write that fails part way.
+#include "load_file.h"
+#include "test_support.h"
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A load file of three full image blocks and a little more, without a
+// message to write.
+std::string large_load_file(std::string &image)
+{
+    std::string load_file = from_hex("00 00");
+    for (int i = 0; i < 7; i++) {
+        load_file += from_hex("0A 00 00 FF FF") + std::string(0xFFFF, static_cast<char>('a' + i));
+        image += std::string(0xFFFF, static_cast<char>('a' + i));
+    }
+    return load_file + from_hex("05");
+}
+
+// Another process turns the output name into a link to the input and back
+// again, as fast as it can, while mkbin runs again and again: the input is
+// never emptied, whenever the link comes.
+TEST_F(ProgramTest, OutputNameThatBecomesTheInputNeverEmptiesIt)
+{
+    const std::string load_file = from_hex("00 00 | 0A 00 00 02 00 41 42 | 05");
+    put("in.TLD", load_file);
+    const std::string input = dir / "in.TLD";
+    const std::string output = dir / "out.BIN";
+    std::atomic<bool> done{false};
+    std::thread flipper([&] {
+        while (!done) {
+            unlink(output.c_str());
+            if (symlink(input.c_str(), output.c_str()) != 0)
+                continue;
+            unlink(output.c_str());
+        }
+    });
+    int refused = 0;
+    for (int i = 0; i < 300 && got("in.TLD") == load_file; i++) {
+        RunResult result = run(mkbin_path, {"in", "out.BIN"});
+        EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
+        refused += result.status == 1;
+    }
+    done = true;
+    flipper.join();
+    EXPECT_TRUE(got("in.TLD") == load_file) << "the input was emptied";
+    RecordProperty("refused", refused);
+}
+
+// An output that is a pipe (a FIFO) whose reader goes after its first byte:
+// the run ends with status 255, not killed by the host.
+TEST_F(ProgramTest, OutputFifoWhoseReaderGoes)
+{
+    std::string image;
+    put("big.TLD", large_load_file(image));
+    const std::string fifo = dir / "out.BIN";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread reader([&] {
+        int fd = open(fifo.c_str(), O_RDONLY);
+        char byte;
+        if (fd >= 0) {
+            EXPECT_EQ(read(fd, &byte, 1), 1);
+            close(fd);
+        }
+    });
+    RunResult result = run(mkbin_path, {"big", "out.BIN"});
+    reader.join();
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.out, "");
+}
+
+// Runs `program` under strace with the host's write number `failing` (from
+// 1) failing with EIO; false where strace can't do that here.
+bool run_with_failing_write(const std::string &dir, const std::string &program,
+                            const std::vector<std::string> &args, int failing,
+                            RunResult &result)
+{
+    if (command_line(program, {}).size() > 1)
+        return false; // a cross build: the programs run in an emulator
+    if (std::system("strace -o /dev/null -e inject=write:error=EIO:when=1 true 2>/dev/null") != 0)
+        return false;
+    std::vector<std::string> line = {"-f", "-o", "/dev/null", "-e", "trace=write", "-e",
+                                     "inject=write:error=EIO:when=" + std::to_string(failing),
+                                     program};
+    line.insert(line.end(), args.begin(), args.end());
+    result = run_program("strace", line, dir);
+    return true;
+}
+
+// A write that fails part way: nothing is written after it, so the output
+// holds a prefix of the image or the text, and the status says it failed.
+TEST_F(ProgramTest, MkbinWritesNothingAfterAFailedWrite)
+{
+    std::string image;
+    put("big.TLD", large_load_file(image));
+    RunResult result;
+    if (!run_with_failing_write(dir.path, mkbin_path, {"big"}, 2, result))
+        GTEST_SKIP() << "strace can't inject failed writes here";
+    EXPECT_EQ(result.status, 255);
+    const std::string written = got("big.BIN");
+    EXPECT_TRUE(image.compare(0, written.size(), written) == 0) << "not a prefix of the image";
+    EXPECT_EQ(written.size(), image_block_size);
+}
+
+TEST_F(ProgramTest, MkarrWritesNothingAfterAFailedWrite)
+{
+    std::string input(100000, '\x33');
+    put("big.BIN", input);
+    RunResult result;
+    ASSERT_EQ(run(mkarr_path, {"big"}).status, 0);
+    const std::string text = got("big.ARR");
+    if (!run_with_failing_write(dir.path, mkarr_path, {"big"}, 2, result))
+        GTEST_SKIP() << "strace can't inject failed writes here";
+    EXPECT_EQ(result.status, 255);
+    const std::string written = got("big.ARR");
+    EXPECT_TRUE(text.compare(0, written.size(), written) == 0) << "not a prefix of the text";
+    EXPECT_EQ(written, "static char big[] = {");
+}
+
+} // namespace
