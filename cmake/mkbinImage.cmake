@@ -1,18 +1,36 @@
-# mkbin_add_image(<target> <load file> [ARRAY_NAME <name>])
+# mkbin_add_image(<target> <load file> [ARRAY_NAME <name>] [ALIGN <n>] [SECTION <name>])
 #   Runs mkbin and then mkarr on <load file> at build time.
-# mkbin_add_array(<target> <file> [ARRAY_NAME <name>])
+# mkbin_add_array(<target> <file> [ARRAY_NAME <name>] [ALIGN <n>] [SECTION <name>])
 #   Runs mkarr alone on any <file> (a font, a key, a page, a firmware blob).
 #
-# Either runs again whenever the file changes, and lets <target>'s C sources
-# `#include "<name>.ARR"`, which declares `static char <name>[]` holding the
-# bytes. <name> defaults to the file's name without its last extension and
-# must be a C identifier. The file may have any name, with or without an
-# extension, and any path. The build step fails when a program fails, and
-# when mkbin reports a damaged load file, which it does with status 0. Each
-# configuration of a multi-config generator keeps its own output.
+# Either runs again whenever the file changes, and lets <target>'s sources
+# `#include "<name>.h"`, which declares `static const unsigned char
+# <name>[]` holding the bytes and `<name>_size`, their number, in C and C++
+# alike; ALIGN gives the array that alignment, SECTION puts it in that
+# section. `#include "<name>.ARR"` gives mkarr's own text, `static char
+# <name>[]`, for C. <name> defaults to the file's name without its last
+# extension and must be a C identifier and no C or C++ keyword. The file may
+# have any name, with or without an extension, and any path. The build step
+# fails when a program fails, and when mkbin reports a damaged load file,
+# which it does with status 0. Each configuration of a multi-config
+# generator keeps its own output.
+
+set(mkbin_keywords
+  alignas alignof and and_eq asm atomic_cancel atomic_commit atomic_noexcept auto
+  bitand bitor bool break case catch char char8_t char16_t char32_t class compl
+  concept const consteval constexpr constinit const_cast continue co_await
+  co_return co_yield decltype default delete do double dynamic_cast else enum
+  explicit export extern false float for friend goto if inline int long mutable
+  namespace new noexcept not not_eq nullptr operator or or_eq private protected
+  public reflexpr register reinterpret_cast requires restrict return short signed
+  sizeof static static_assert static_cast struct switch synchronized template
+  this thread_local throw true try typedef typeid typename typeof typeof_unqual
+  union unsigned using virtual void volatile wchar_t while xor xor_eq
+  _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32
+  _Decimal64 _Generic _Imaginary _Noreturn _Static_assert _Thread_local)
 
 function(mkbin_embed function mode target file)
-  cmake_parse_arguments(PARSE_ARGV 4 arg "" "ARRAY_NAME" "")
+  cmake_parse_arguments(PARSE_ARGV 4 arg "" "ARRAY_NAME;ALIGN;SECTION" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "${function}: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -22,6 +40,15 @@ function(mkbin_embed function mode target file)
   endif()
   if(NOT arg_ARRAY_NAME MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
     message(FATAL_ERROR "${function}: '${arg_ARRAY_NAME}' is not a C identifier; give ARRAY_NAME")
+  endif()
+  if(arg_ARRAY_NAME IN_LIST mkbin_keywords)
+    message(FATAL_ERROR "${function}: '${arg_ARRAY_NAME}' is a C or C++ keyword; give another ARRAY_NAME")
+  endif()
+  if(DEFINED arg_ALIGN AND NOT arg_ALIGN MATCHES "^(1|2|4|8|16|32|64|128|256|512|1024|2048|4096)$")
+    message(FATAL_ERROR "${function}: ALIGN '${arg_ALIGN}' is not a power of two from 1 to 4096")
+  endif()
+  if(DEFINED arg_SECTION AND NOT arg_SECTION MATCHES "^[A-Za-z0-9_.$]+$")
+    message(FATAL_ERROR "${function}: SECTION '${arg_SECTION}' is not a section name (letters, digits, _ . $)")
   endif()
   # A cross build runs programs built for the build host.
   get_property(host_programs GLOBAL PROPERTY mkbin_host_programs)
@@ -43,16 +70,18 @@ function(mkbin_embed function mode target file)
     string(APPEND dir "/$<CONFIG>")
   endif()
   set(array "${dir}/${arg_ARRAY_NAME}.ARR")
+  set(header "${dir}/${arg_ARRAY_NAME}.h")
   add_custom_command(
-    OUTPUT "${array}"
+    OUTPUT "${array}" "${header}" "${dir}/${arg_ARRAY_NAME}.items"
     COMMAND "${CMAKE_COMMAND}" -DMODE=${mode} "-DMKBIN=${mkbin}" "-DMKARR=${mkarr}"
             "-DINPUT=${file}" "-DDIR=${dir}" "-DNAME=${arg_ARRAY_NAME}"
+            "-DALIGN=${arg_ALIGN}" "-DSECTION=${arg_SECTION}"
             -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRun.cmake"
     DEPENDS "${file}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRun.cmake" ${mkbin} ${mkarr}
     COMMENT "Embedding ${file} as ${arg_ARRAY_NAME}"
     VERBATIM)
-  set_source_files_properties("${array}" PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
-  target_sources(${target} PRIVATE "${array}")
+  set_source_files_properties("${array}" "${header}" PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
+  target_sources(${target} PRIVATE "${array}" "${header}")
   target_include_directories(${target} PRIVATE "${dir}")
 endfunction()
 

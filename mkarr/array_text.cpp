@@ -140,6 +140,8 @@ void write_array(std::FILE *in, std::FILE *out, std::string &name)
     bool need_comma = false;
     std::size_t got;
     while ((got = std::fread(buffers.input, 1, input_block_size, in)) == input_block_size) {
+        if (std::ferror(out))
+            continue; // nothing more goes out, but the input is read to its end
         if (!buffers.lines_made) {
             make_lines(buffers.lines);
             buffers.lines_made = true;

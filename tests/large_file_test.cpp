@@ -42,7 +42,8 @@ TEST_F(LargeFiles, MkbinOpensALoadFileOf4GiB)
 }
 
 // mkarr would write some 23 GiB of text: its output is a FIFO, closed once
-// the first line of items has come through, which ends mkarr by SIGPIPE.
+// the first line of items has come through; mkarr writes nothing more,
+// reads its input to the end and ends with 255.
 TEST_F(LargeFiles, MkarrReadsAnInputOf4GiB)
 {
     put_sparse("s.BIN", from_hex("01 02 03 04 05 06 07 08 FF"));
@@ -52,7 +53,7 @@ TEST_F(LargeFiles, MkarrReadsAnInputOf4GiB)
     if (pid == 0) {
         alarm(60);
         RunResult result = run_program(mkarr_path, {"s"}, dir.path);
-        _exit(result.status == -1 || result.status == 255 ? 0 : 1);
+        _exit(result.status == 255 ? 0 : 1);
     }
     int fifo = open((dir / "s.ARR").c_str(), O_RDONLY);
     ASSERT_GE(fifo, 0);
@@ -69,7 +70,7 @@ TEST_F(LargeFiles, MkarrReadsAnInputOf4GiB)
     waitpid(pid, &wstatus, 0);
     EXPECT_EQ(text.substr(0, wanted.size()), wanted);
     EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0)
-        << "mkarr did not end by SIGPIPE or a failed write";
+        << "mkarr did not end with a failed write";
 }
 
 // Writes 2 GiB, so only where it proves something: on 32-bit hosts.

@@ -87,11 +87,13 @@ bool run_with_failing_write(const std::string &dir, const std::string &program,
         return false; // a cross build: the programs run in an emulator
     if (std::system("strace -o /dev/null -e inject=write:error=EIO:when=1 true 2>/dev/null") != 0)
         return false;
-    std::vector<std::string> line = {"-f", "-o", "/dev/null", "-e", "trace=write", "-e",
+    // The leak checker of a sanitizer build refuses to run under a tracer.
+    std::vector<std::string> line = {"ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o",
+                                     "/dev/null", "-e", "trace=write", "-e",
                                      "inject=write:error=EIO:when=" + std::to_string(failing),
                                      program};
     line.insert(line.end(), args.begin(), args.end());
-    result = run_program("strace", line, dir);
+    result = run_program("env", line, dir);
     return true;
 }
 
