@@ -1,7 +1,8 @@
 # Build step of mkbin_add_image (MODE image: mkbin, then mkarr) and of
-# mkbin_add_array (MODE array: mkarr alone), in DIR. The input is taken in
-# under a name with the program's own extension, since the programs give
-# one to a name that has none. Any message fails the step, with a short
+# mkbin_add_array (MODE array: mkarr alone), in DIR. An input without an
+# extension is taken in under a name with the program's own, since the
+# programs give one to a name that has none: a link where the host has
+# them, else a copy. Any message fails the step, with a short
 # account: mkbin reports a damaged load file but still ends with status 0.
 # Beside the array text the step writes NAME.h (and NAME.items, the text's
 # items), for C and C++ alike; ALIGN and SECTION, when given, place it.
@@ -12,7 +13,9 @@ set(image "${NAME}.BIN")
 set(array "${NAME}.ARR")
 set(header "${NAME}.h")
 set(items "${NAME}.items")
-file(REMOVE "${DIR}/${image}" "${DIR}/${array}" "${DIR}/${header}" "${DIR}/${items}")
+set(outputs "${DIR}/${image}" "${DIR}/${array}" "${DIR}/${header}" "${DIR}/${items}"
+            "${DIR}/${NAME}.input.TLD" "${DIR}/${NAME}.input.BIN")
+file(REMOVE ${outputs})
 
 function(run program input output)
   execute_process(COMMAND "${program}" "${input}" "${output}"
@@ -32,7 +35,7 @@ function(run program input output)
   if(NOT rest STREQUAL "")
     string(APPEND account "\n  ${rest}")
   endif()
-  file(REMOVE "${DIR}/${image}" "${DIR}/${array}" "${DIR}/${header}" "${DIR}/${items}")
+  file(REMOVE ${outputs})
   message(FATAL_ERROR "${account}")
 endfunction()
 
@@ -112,7 +115,7 @@ if(MODE STREQUAL "image")
   set(input "${INPUT}")
   if(NOT input_name MATCHES "\\.")
     set(input "${DIR}/${NAME}.input.TLD")
-    configure_file("${INPUT}" "${input}" COPYONLY)
+    file(CREATE_LINK "${INPUT}" "${input}" SYMBOLIC COPY_ON_ERROR)
   endif()
   run("${MKBIN}" "${input}" "${image}")
   run("${MKARR}" "${image}" "${array}")
@@ -121,7 +124,7 @@ else()
   set(input "${INPUT}")
   if(NOT input_name MATCHES "\\.")
     set(input "${DIR}/${NAME}.input.BIN")
-    configure_file("${INPUT}" "${input}" COPYONLY)
+    file(CREATE_LINK "${INPUT}" "${input}" SYMBOLIC COPY_ON_ERROR)
   endif()
   run("${MKARR}" "${input}" "${array}")
   write_header("${INPUT}")

@@ -36,6 +36,8 @@ check() {
   cmp "$work/expected.BIN" "$work/shown.BIN" || { echo "wrong image embedded"; exit 1; }
   "$consumer/show_file" >"$work/shown.font"
   cmp "$files/font" "$work/shown.font" || { echo "wrong file embedded"; exit 1; }
+  "$consumer/show_image_h" | cmp - "$work/expected.BIN" || { echo "wrong image in the header"; exit 1; }
+  "$consumer/show_file_cpp" | cmp - "$files/font" || { echo "wrong file in the header, from C++"; exit 1; }
 }
 check
 
@@ -53,6 +55,23 @@ if cmake --build "$consumer" >"$work/log" 2>&1; then
 fi
 grep -q '3 bytes could not be read' "$work/log" && grep -q 'value is 255' "$work/log" &&
   [ "$(wc -c <"$work/log")" -lt 3000 ] || { echo "unexpected account:"; head -c 3000 "$work/log"; exit 1; }
+left=$(find "$consumer/mkbin_arrays/show_image" -type f \( -name 'prog.*' ! -name '*.TLD' \))
+[ -z "$left" ] || { echo "a failed step left behind: $left"; exit 1; }
+
+# A failing mkarr (pointed at through the cross-build setting) leaves no
+# array text, header or items either.
+printf '#!/bin/sh\nprintf "static char" > "$2"\nexit 255\n' >"$work/failing-mkarr"
+chmod +x "$work/failing-mkarr"
+cp "$source/examples/prog.TLD" "$files/firmware"
+failing="$work/failing"
+cmake -S "$source/examples/consumer" -B "$failing" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DLOAD_FILE="$files/firmware" -DANY_FILE="$files/font" \
+  -DMKBIN_HOST_MKBIN="$work/prefix/bin/mkbin" -DMKBIN_HOST_MKARR="$work/failing-mkarr" >/dev/null
+if cmake --build "$failing" --target show_file_cpp >"$work/log" 2>&1; then
+  echo "a failed mkarr was embedded"; exit 1
+fi
+left=$(find "$failing/mkbin_arrays" -type f 2>/dev/null)
+[ -z "$left" ] || { echo "a failed mkarr left behind: $left"; exit 1; }
 
 # Multi-config: switching configuration does not embed again.
 if command -v ninja >/dev/null; then
@@ -68,6 +87,24 @@ if command -v ninja >/dev/null; then
   expect
   "$multi/Release/show_image" | cmp - "$work/expected.BIN" || { echo "multi-config: wrong image"; exit 1; }
 fi
+# C23's #embed road (clang-19): the bytes, and a change of the file embedded
+# again, as on the road of items.
+if command -v clang-19 >/dev/null; then
+  cp "$source/examples/prog.TLD" "$files/firmware"
+  embed="$work/embed"
+  cmake -S "$source/examples/consumer" -B "$embed" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DCMAKE_C_COMPILER=clang-19 -DCMAKE_C_FLAGS=-std=c23 \
+    -DLOAD_FILE="$files/firmware" -DANY_FILE="$files/font" >/dev/null
+  cmake --build "$embed" >/dev/null
+  expect
+  "$embed/show_image_h" | cmp - "$work/expected.BIN" || { echo "#embed: wrong image"; exit 1; }
+  sleep 1
+  printf '\000\000\012\000\000\002\000\007\010\005' >"$files/firmware"
+  cmake --build "$embed" >/dev/null
+  expect
+  "$embed/show_image_h" | cmp - "$work/expected.BIN" || { echo "#embed: the change was not embedded"; exit 1; }
+fi
+
 # The build tree itself as the package.
 tree="$work/from tree"
 cp "$source/examples/prog.TLD" "$files/firmware"
