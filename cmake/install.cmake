@@ -42,4 +42,5 @@ install(FILES
   ${PROJECT_BINARY_DIR}/mkbinConfigVersion.cmake
   cmake/mkbinImage.cmake
   cmake/mkbinRun.cmake
+  cmake/mkbinHeader.cmake
   DESTINATION ${mkbin_config_dir})

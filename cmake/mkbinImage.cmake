@@ -15,19 +15,7 @@
 # which it does with status 0. Each configuration of a multi-config
 # generator keeps its own output.
 
-set(mkbin_keywords
-  alignas alignof and and_eq asm atomic_cancel atomic_commit atomic_noexcept auto
-  bitand bitor bool break case catch char char8_t char16_t char32_t class compl
-  concept const consteval constexpr constinit const_cast continue co_await
-  co_return co_yield decltype default delete do double dynamic_cast else enum
-  explicit export extern false float for friend goto if inline int long mutable
-  namespace new noexcept not not_eq nullptr operator or or_eq private protected
-  public reflexpr register reinterpret_cast requires restrict return short signed
-  sizeof static static_assert static_cast struct switch synchronized template
-  this thread_local throw true try typedef typeid typename typeof typeof_unqual
-  union unsigned using virtual void volatile wchar_t while xor xor_eq
-  _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32
-  _Decimal64 _Generic _Imaginary _Noreturn _Static_assert _Thread_local)
+include("${CMAKE_CURRENT_LIST_DIR}/mkbinHeader.cmake")
 
 function(mkbin_embed function mode target file)
   cmake_parse_arguments(PARSE_ARGV 4 arg "" "ARRAY_NAME;ALIGN;SECTION" "")
@@ -38,12 +26,7 @@ function(mkbin_embed function mode target file)
   if(NOT arg_ARRAY_NAME)
     get_filename_component(arg_ARRAY_NAME "${file}" NAME_WLE)
   endif()
-  if(NOT arg_ARRAY_NAME MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
-    message(FATAL_ERROR "${function}: '${arg_ARRAY_NAME}' is not a C identifier; give ARRAY_NAME")
-  endif()
-  if(arg_ARRAY_NAME IN_LIST mkbin_keywords)
-    message(FATAL_ERROR "${function}: '${arg_ARRAY_NAME}' is a C or C++ keyword; give another ARRAY_NAME")
-  endif()
+  mkbin_check_array_name(${function} "${arg_ARRAY_NAME}")
   if(DEFINED arg_ALIGN AND NOT arg_ALIGN MATCHES "^(1|2|4|8|16|32|64|128|256|512|1024|2048|4096)$")
     message(FATAL_ERROR "${function}: ALIGN '${arg_ALIGN}' is not a power of two from 1 to 4096")
   endif()

@@ -39,78 +39,9 @@ function(run program input output)
   message(FATAL_ERROR "${account}")
 endfunction()
 
-# The header: `static const unsigned char NAME[]` holding the bytes of
-# `bytes` (a file), and NAME_size, their number. Where the compiler has
-# C23's #embed, it takes the file itself, which compiles far faster than
-# any text of items; elsewhere NAME.items, the array text less its head.
-function(write_header bytes)
-  file(SIZE "${bytes}" size)
-  set(guard "MKBIN_ARRAY_${NAME}_H")
-  set(place "MKBIN_PLACE_${NAME}")
-  set(text "/* Made by mkbin's build step from ${INPUT_TEXT}; do not edit. */
-#ifndef ${guard}
-#define ${guard}
-
-#define ${NAME}_size ${size}
-")
-  set(attributes "")
-  if(ALIGN)
-    list(APPEND attributes "aligned(${ALIGN})")
-  endif()
-  if(SECTION)
-    list(APPEND attributes "section(\"${SECTION}\")")
-  endif()
-  if(attributes)
-    list(JOIN attributes ", " attributes)
-    string(APPEND text "
-#if defined(__GNUC__)
-#define ${place} __attribute__((${attributes}))
-#else
-#error \"${header}: ALIGN and SECTION need a compiler with GCC's attributes\"
-#endif
-")
-  else()
-    string(APPEND text "\n#define ${place}\n")
-  endif()
-  if(size EQUAL 0)
-    # No array may be empty in C or C++: one element, which NAME_size
-    # leaves out.
-    string(APPEND text "
-static const unsigned char ${NAME}[1] ${place} = {0};
-")
-  else()
-    string(LENGTH "static char ${NAME}[] = {" head)
-    file(READ "${DIR}/${array}" rest OFFSET ${head})
-    file(WRITE "${DIR}/${items}" "${rest}")
-    set(use_embed "MKBIN_EMBED_${NAME}")
-    string(APPEND text "
-static const unsigned char ${NAME}[${NAME}_size] ${place} = {
-")
-    if(bytes MATCHES "[\"\n]")
-      string(APPEND text "#include \"${items}\"\n")
-    else()
-      string(APPEND text "#if defined(__STDC_VERSION__) && __STDC_VERSION__ >= 202311L && defined(__has_embed)
-#if __has_embed(\"${bytes}\") == __STDC_EMBED_FOUND__
-#define ${use_embed}
-#endif
-#endif
-#ifdef ${use_embed}
-#embed \"${bytes}\"
-};
-#else
-#include \"${items}\"
-#endif
-")
-    endif()
-  endif()
-  string(APPEND text "
-#endif
-")
-  file(WRITE "${DIR}/${header}" "${text}")
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/mkbinHeader.cmake")
 
 get_filename_component(input_name "${INPUT}" NAME)
-string(REPLACE "*/" "* /" INPUT_TEXT "${INPUT}")
 if(MODE STREQUAL "image")
   set(input "${INPUT}")
   if(NOT input_name MATCHES "\\.")
@@ -119,7 +50,7 @@ if(MODE STREQUAL "image")
   endif()
   run("${MKBIN}" "${input}" "${image}")
   run("${MKARR}" "${image}" "${array}")
-  write_header("${DIR}/${image}")
+  mkbin_write_header("${DIR}" "${NAME}" "${DIR}/${image}" "${INPUT}" "${ALIGN}" "${SECTION}")
 else()
   set(input "${INPUT}")
   if(NOT input_name MATCHES "\\.")
@@ -127,5 +58,5 @@ else()
     file(CREATE_LINK "${INPUT}" "${input}" SYMBOLIC COPY_ON_ERROR)
   endif()
   run("${MKARR}" "${input}" "${array}")
-  write_header("${INPUT}")
+  mkbin_write_header("${DIR}" "${NAME}" "${INPUT}" "${INPUT}" "${ALIGN}" "${SECTION}")
 endif()

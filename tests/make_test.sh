@@ -48,10 +48,21 @@ fi
 run half.ARR
 grep -q '0xde,0xad,0xbe,0xef' half.ARR || { echo "half.ARR not made after the failure"; exit 1; }
 
+# The header, for C and C++ alike.
+if command -v cmake >/dev/null && command -v gcc >/dev/null && command -v g++ >/dev/null; then
+  run prog.h MKBIN_HEADER="$examples/../cmake/mkbinHeader.cmake"
+  printf '#include <stdio.h>\n#include "prog.h"\nint main(void) { return fwrite(prog, 1, prog_size, stdout) != prog_size; }\n' >show.c
+  cp show.c show.cpp
+  gcc -std=c99 -Wall -Wextra -pedantic -Werror -o show-c show.c && ./show-c | cmp - prog.BIN ||
+    { echo "prog.h from make: wrong in C"; exit 1; }
+  g++ -std=c++17 -Wall -Wextra -pedantic -Werror -o show-cpp show.cpp && ./show-cpp | cmp - prog.BIN ||
+    { echo "prog.h from make: wrong in C++"; exit 1; }
+fi
+
 # Several arrays at once.
 for n in 1 2 3 4; do cp "$examples/prog.TLD" p$n.TLD; done
 run -j4 ARRAYS="p1.ARR p2.ARR p3.ARR p4.ARR"
 for n in 1 2 3 4; do
   grep -q '0xde,0xad,0xbe,0xef' p$n.ARR && [ -f p$n.BIN ] || { echo "p$n not made"; exit 1; }
 done
-echo "make rules: default target, kept image, rebuild, damaged load file, failed mkarr, make -j"
+echo "make rules: default target, kept image, rebuild, damaged load file, failed mkarr, header, make -j"
