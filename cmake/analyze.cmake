@@ -15,8 +15,10 @@ set(analyzed_sources
 
 set(analyze_commands)
 if(CLANG_TIDY_EXE)
+  string(REPLACE ";" "|" analyzed_list "${analyzed_sources}")
   list(APPEND analyze_commands
-    COMMAND ${CLANG_TIDY_EXE} --quiet -p ${PROJECT_BINARY_DIR} ${analyzed_sources})
+    COMMAND ${CMAKE_COMMAND} -DCLANG_TIDY=${CLANG_TIDY_EXE} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+            -DSOURCES=${analyzed_list} -P ${CMAKE_CURRENT_LIST_DIR}/analyzeRun.cmake)
 endif()
 if(CPPCHECK_EXE)
   list(APPEND analyze_commands
@@ -31,4 +33,9 @@ if(NOT analyze_commands)
     COMMAND ${CMAKE_COMMAND} -E echo "analyze: neither clang-tidy nor cppcheck found"
     COMMAND ${CMAKE_COMMAND} -E false)
 endif()
-add_custom_target(mkbin_analyze ${analyze_commands} VERBATIM)
+if(analyze_commands)
+  list(APPEND analyze_commands
+    COMMAND ${CMAKE_COMMAND} -E echo "analyze: nothing found")
+endif()
+add_custom_target(mkbin_analyze ${analyze_commands}
+  COMMENT "analyze: clang-tidy and cppcheck over the programs" VERBATIM)

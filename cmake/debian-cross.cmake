@@ -12,7 +12,9 @@ set(CMAKE_FIND_ROOT_PATH ${sysroot})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Packages are looked for in the sysroot first, then on the build host,
+# where packages of host programs and CMake code (such as mkbin's) live.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 if(mkbin_loader)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${sysroot}/lib/${mkbin_loader} --library-path ${sysroot}/lib)
@@ -20,7 +22,3 @@ else()
   find_program(mkbin_qemu NAMES qemu-${mkbin_qemu_arch} qemu-${mkbin_qemu_arch}-static REQUIRED)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${mkbin_qemu} -L ${sysroot})
 endif()
-
-# Linked against the sysroot's shared libraries, so that the loader or qemu
-# runs the programs and the tests alike.
-set(MKBIN_STATIC OFF CACHE BOOL "")

@@ -6,6 +6,16 @@
 set(MKBIN_HOST_MKBIN "" CACHE FILEPATH "mkbin for the build host, used by the functions in a cross build")
 set(MKBIN_HOST_MKARR "" CACHE FILEPATH "mkarr for the build host, used by the functions in a cross build")
 
+foreach(setting MKBIN_HOST_MKBIN MKBIN_HOST_MKARR)
+  if(${setting} AND NOT EXISTS "${${setting}}")
+    message(FATAL_ERROR "mkbin: ${setting} names ${${setting}}, which does not exist; "
+      "point it at the program installed on the build host, or leave it empty")
+  endif()
+endforeach()
+if((MKBIN_HOST_MKBIN AND NOT MKBIN_HOST_MKARR) OR (MKBIN_HOST_MKARR AND NOT MKBIN_HOST_MKBIN))
+  message(FATAL_ERROR "mkbin: set both MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR, or neither")
+endif()
+
 if(NOT CMAKE_CROSSCOMPILING OR (MKBIN_HOST_MKBIN AND MKBIN_HOST_MKARR))
   return()
 endif()
@@ -28,6 +38,10 @@ endif()
 get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
 set(host_programs ${host_dir}/mkbin${host_suffix} ${host_dir}/mkarr${host_suffix})
 set(host_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target mkbin mkarr)
+if(CMAKE_GENERATOR MATCHES "Makefiles")
+  # $(MAKE) takes part in the parent's jobserver, so that -j reaches it.
+  set(host_build $(MAKE) mkbin mkarr)
+endif()
 if(multi_config)
   set(host_programs ${host_dir}/Release/mkbin${host_suffix} ${host_dir}/Release/mkarr${host_suffix})
   list(APPEND host_build --config Release)

@@ -22,15 +22,28 @@ if(MKBIN_GZIP)
   set(mkbin_man_pages ${PROJECT_BINARY_DIR}/compressed/mkbin.1.gz
                       ${PROJECT_BINARY_DIR}/compressed/mkarr.1.gz)
   set(mkbin_changelog ${PROJECT_BINARY_DIR}/compressed/NEWS.md.gz)
-  set(mkbin_changelog_name changelog.gz)
+  set(mkbin_changelog_name NEWS.gz)
 else()
-  set(mkbin_changelog_name changelog)
+  set(mkbin_changelog_name NEWS)
 endif()
 install(FILES ${mkbin_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The news as NEWS, which is what it is: a changelog would have to be in
+# Debian's own format. The licence where Debian keeps it.
 install(FILES ${mkbin_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
         RENAME ${mkbin_changelog_name})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A static-pie program is position-independent (ET_DYN, for ASLR) and needs
+# no shared library, which lintian takes for a shared library without its
+# prerequisites.
+if(MKBIN_LINKAGE STREQUAL "static-pie")
+  file(WRITE ${PROJECT_BINARY_DIR}/install/lintian-overrides
+    "# static-pie programs: position-independent for ASLR, and needing no shared library\n"
+    "mkbin: shared-library-lacks-prerequisites [usr/bin/mkarr]\n"
+    "mkbin: shared-library-lacks-prerequisites [usr/bin/mkbin]\n")
+  install(FILES ${PROJECT_BINARY_DIR}/install/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME mkbin)
+endif()
 
 set(mkbin_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/mkbin)
 install(EXPORT mkbinTargets NAMESPACE mkbin:: DESTINATION ${mkbin_config_dir})

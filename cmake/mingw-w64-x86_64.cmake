@@ -11,9 +11,4 @@ set(CMAKE_FIND_ROOT_PATH /usr/${triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# One self-contained .exe each: no mingw runtime DLLs to ship beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# The tests run the Linux way; the Windows check is tests/windows_test.sh.
-set(BUILD_TESTING OFF CACHE BOOL "" FORCE)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)

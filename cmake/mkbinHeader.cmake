@@ -6,22 +6,21 @@
 # where BYTES is the file whose bytes NAME.ARR holds.
 cmake_policy(VERSION 3.20)
 
-set(mkbin_keywords
-  alignas alignof and and_eq asm atomic_cancel atomic_commit atomic_noexcept auto
-  bitand bitor bool break case catch char char8_t char16_t char32_t class compl
-  concept const consteval constexpr constinit const_cast continue co_await
-  co_return co_yield decltype default delete do double dynamic_cast else enum
-  explicit export extern false float for friend goto if inline int long mutable
-  namespace new noexcept not not_eq nullptr operator or or_eq private protected
-  public reflexpr register reinterpret_cast requires restrict return short signed
-  sizeof static static_assert static_cast struct switch synchronized template
-  this thread_local throw true try typedef typeid typename typeof typeof_unqual
-  union unsigned using virtual void volatile wchar_t while xor xor_eq
-  _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32
-  _Decimal64 _Generic _Imaginary _Noreturn _Static_assert _Thread_local)
-
 # Stops with a message unless `name` can name an array in C and C++.
 function(mkbin_check_array_name who name)
+  set(mkbin_keywords
+    alignas alignof and and_eq asm atomic_cancel atomic_commit atomic_noexcept auto
+    bitand bitor bool break case catch char char8_t char16_t char32_t class compl
+    concept const consteval constexpr constinit const_cast continue co_await
+    co_return co_yield decltype default delete do double dynamic_cast else enum
+    explicit export extern false float for friend goto if inline int long mutable
+    namespace new noexcept not not_eq nullptr operator or or_eq private protected
+    public reflexpr register reinterpret_cast requires restrict return short signed
+    sizeof static static_assert static_cast struct switch synchronized template
+    this thread_local throw true try typedef typeid typename typeof typeof_unqual
+    union unsigned using virtual void volatile wchar_t while xor xor_eq
+    _Alignas _Alignof _Atomic _BitInt _Bool _Complex _Decimal128 _Decimal32
+    _Decimal64 _Generic _Imaginary _Noreturn _Static_assert _Thread_local)
   if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
     message(FATAL_ERROR "${who}: '${name}' is not a C identifier; give ARRAY_NAME")
   endif()

@@ -28,4 +28,9 @@ if(DPKG_SHLIBDEPS_EXE)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
 endif()
+# A .deb carries the news as a changelog in Debian's format as well.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debianChangelog.cmake)
+set(CPACK_MKBIN_NEWS ${PROJECT_SOURCE_DIR}/NEWS.md)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)

@@ -3,7 +3,14 @@
 # embeds many small files starts the programs once for each.
 include(CheckCXXSourceCompiles)
 
-option(MKBIN_STATIC "Link mkbin and mkarr statically where the toolchain can" ON)
+# The tests of a Linux cross build run the programs through the target's
+# emulator, which for i686 is the sysroot's own dynamic loader: there, as
+# the project being built, they are linked against the sysroot's libraries.
+set(mkbin_static_default ON)
+if(mkbin_top_level AND CMAKE_CROSSCOMPILING AND NOT WIN32)
+  set(mkbin_static_default OFF)
+endif()
+option(MKBIN_STATIC "Link mkbin and mkarr statically where the toolchain can" ${mkbin_static_default})
 option(MKBIN_HARDEN "Build mkbin and mkarr hardened (stack protector, fortify, full RELRO)" ON)
 
 # Compile options for the programs' code, and link options for the two
@@ -56,7 +63,14 @@ endif()
 # The sanitizers' runtimes work only in programs linked dynamically, though
 # a static link of them may succeed.
 set(MKBIN_LINKAGE "dynamic")
-if(MKBIN_STATIC AND NOT WIN32 AND NOT APPLE AND
+if(MKBIN_STATIC AND MINGW)
+  # One self-contained .exe each: no mingw runtime DLLs to ship beside it.
+  mkbin_check_link(MKBIN_HAS_STATIC -static -static-libgcc -static-libstdc++)
+  if(MKBIN_HAS_STATIC)
+    set(MKBIN_LINKAGE "static")
+    target_link_options(mkbin_link_options INTERFACE -static -static-libgcc -static-libstdc++)
+  endif()
+elseif(MKBIN_STATIC AND NOT WIN32 AND NOT APPLE AND
    NOT "${CMAKE_CXX_FLAGS} ${CMAKE_EXE_LINKER_FLAGS}" MATCHES "-fsanitize")
   mkbin_check_link(MKBIN_HAS_STATIC_PIE -static-pie)
   if(MKBIN_HAS_STATIC_PIE)
@@ -72,3 +86,12 @@ if(MKBIN_STATIC AND NOT WIN32 AND NOT APPLE AND
   endif()
 endif()
 message(STATUS "mkbin and mkarr are linked: ${MKBIN_LINKAGE}")
+
+# The programs carry no .comment section (the compilers' and libraries'
+# version notes), which a package need not ship.
+function(mkbin_drop_comment target)
+  if(CMAKE_OBJCOPY AND NOT WIN32 AND NOT APPLE)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${target}> VERBATIM)
+  endif()
+endfunction()

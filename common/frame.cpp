@@ -137,6 +137,7 @@ int run_frame(int argc, char **argv, const ToolProfile &profile,
               converter convert)
 {
     ignore_broken_pipes();
+    // cppcheck-suppress knownConditionTrueFalse ; always true on Windows only
     if (!fill_standard_descriptors())
         return 255;
     std::string name = argc > 1 ? std::string(argv[1]) : ask_input_name();

@@ -2,6 +2,7 @@
 
 #include "frame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -9,6 +10,8 @@ namespace {
 
 constexpr int items_per_line = 8;
 constexpr char line_start[] = "\n    ";
+constexpr char closing[] = "\n};\n\n";
+constexpr std::size_t closing_size = sizeof closing - 1;
 constexpr std::size_t line_start_size = sizeof line_start - 1;
 constexpr std::size_t item_size = 4; // "0x%02x"
 constexpr std::size_t slot_size = 8; // an item and its comma, padded
@@ -69,7 +72,7 @@ char *put_line(char *p, const unsigned char *bytes, bool &need_comma)
 }
 
 // Worst case per byte: a comma, a line start and the item; then room for
-// the padding of the last slot.
+// the padding of the last slot, or the closing.
 constexpr std::size_t text_block_size =
     input_block_size * (1 + line_start_size + item_size) + slot_size;
 
@@ -154,6 +157,6 @@ void write_array(std::FILE *in, std::FILE *out, std::string &name)
     // The rest, cut short by the read that failed, and the closing.
     unsigned column = 0;
     char *end = put_block(buffers.text, buffers.input, got, column, need_comma);
-    std::memcpy(end, "\n};\n\n", 5);
-    put_output(out, buffers.text, static_cast<std::size_t>(end + 5 - buffers.text));
+    end = std::copy_n(closing, closing_size, end);
+    put_output(out, buffers.text, static_cast<std::size_t>(end - buffers.text));
 }

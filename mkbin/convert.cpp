@@ -66,8 +66,8 @@ constexpr record_rule rule_of(const record_kind &kind, std::size_t index)
 constexpr std::array<record_rule, 256> make_record_rules()
 {
     std::array<record_rule, 256> rules{};
-    for (record_rule &rule : rules)
-        rule = rule_of(bad_record, record_kinds);
+    for (record_rule &rule : rules) // std::fill is no constexpr in C++17
+        rule = rule_of(bad_record, record_kinds); // cppcheck-suppress useStlAlgorithm
     for (std::size_t i = 0; i < record_kinds; i++) {
         const record_kind &kind = load_file_records[i];
         for (unsigned code = kind.first_code; code <= kind.last_code; code++)

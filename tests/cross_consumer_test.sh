@@ -2,7 +2,8 @@
 # A project that takes this tree in from source and cross-builds for
 # Windows with cmake/mingw-w64-x86_64.cmake: its build embeds through mkbin
 # and mkarr built for the build host, and the Windows programs it makes,
-# run under wine, give back the right bytes.
+# run under wine, give back the right bytes; the consumer keeps its own
+# tests, and the host programs build within the parent's make -j.
 #   cross_consumer_test.sh SOURCE_DIR HOST_MKBIN
 set -euo pipefail
 source=$(cd "$1" && pwd) host_mkbin=$2
@@ -19,6 +20,8 @@ printf 'any file, embedded as it is' >"$work/parent/font"
 cat >"$work/parent/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(cross C CXX)
+include(CTest)
+add_test(NAME parent_own_test COMMAND show_image)
 add_subdirectory("${MKBIN_SOURCE}" mkbin)
 add_executable(show_image show_image.c)
 mkbin_add_image(show_image prog.TLD ARRAY_NAME prog)
@@ -29,7 +32,12 @@ CMAKE
 cmake -S "$work/parent" -B "$work/build" -DMKBIN_SOURCE="$source" \
   -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" >"$work/log" 2>&1 ||
   { cat "$work/log"; exit 1; }
-cmake --build "$work/build" >"$work/log" 2>&1 || { tail -30 "$work/log"; exit 1; }
+cmake --build "$work/build" -j 4 >"$work/log" 2>&1 || { tail -30 "$work/log"; exit 1; }
+# The host programs are built in the parent's jobserver, and the toolchain
+# file leaves the consumer's own tests alone.
+! grep -q 'jobserver unavailable' "$work/log" || { echo "the host-tools build lost the jobserver"; exit 1; }
+ctest --test-dir "$work/build" -N | grep -q parent_own_test ||
+  { echo "the consumer's own test vanished"; ctest --test-dir "$work/build" -N; exit 1; }
 
 (cd "$work" && "$host_mkbin" parent/prog.TLD expected.BIN >/dev/null)
 "$wine" cmd /c exit >/dev/null 2>&1 || true

@@ -17,7 +17,7 @@ case $(basename "$tgz") in
   *) echo "the archive's name has no architecture: $(basename "$tgz")"; exit 1 ;;
 esac
 tar tzf "$tgz" >"$work/archive.txt"
-grep -q '/share/doc/mkbin/LICENSE$' "$work/archive.txt" || { echo "no LICENSE in the archive"; exit 1; }
+grep -q '/share/doc/mkbin/copyright$' "$work/archive.txt" || { echo "no licence in the archive"; exit 1; }
 
 info=$(dpkg-deb --info "$deb")
 for field in "Package: mkbin" "Version: " "Description: load files" "Section: devel" "Maintainer: "; do
@@ -34,7 +34,7 @@ cd "$work"
 "$work/root/usr/bin/mkbin" prog
 "$work/root/usr/bin/mkarr" prog
 grep -q '0x48,0x65,0x6c,0x6c,0x6f,0x21,0x00,0x00,' prog.ARR || { cat prog.ARR; exit 1; }
-for file in share/man/man1/mkbin.1.gz share/man/man1/mkarr.1.gz share/doc/mkbin/copyright share/doc/mkbin/changelog.gz; do
+for file in share/man/man1/mkbin.1.gz share/man/man1/mkarr.1.gz share/doc/mkbin/copyright share/doc/mkbin/NEWS.gz; do
   [ -f "$work/root/usr/$file" ] || { echo "not in the .deb: /usr/$file"; exit 1; }
 done
 for program in mkbin mkarr; do
@@ -42,13 +42,14 @@ for program in mkbin mkarr; do
     echo "not stripped in the .deb: $program"; exit 1
   fi
 done
-# What a distribution would check; only the contact, which wants an
-# address, is left to the packager.
+# What a distribution would check, every tag down to the pedantic ones,
+# with a contact that has an address (the packager's to give).
 if command -v lintian >/dev/null; then
-  findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null || true)
-  errors=$(grep '^E: ' <<<"$findings" | grep -v 'malformed-contact' || true)
-  [ -z "$errors" ] || { echo "lintian:"; echo "$findings"; exit 1; }
-  echo "lintian: no errors but the contact"
+  (cd "$build" && cpack -G DEB -B "$work/contact" -D CPACK_PACKAGE_CONTACT="Jane Doe <jane@example.org>" >/dev/null)
+  findings=$(lintian -I --pedantic --tag-display-limit 0 "$work"/contact/*.deb 2>&1 |
+             grep -v 'running with root privileges' || true)
+  [ -z "$findings" ] || { echo "lintian -I --pedantic:"; echo "$findings"; exit 1; }
+  echo "lintian -I --pedantic: nothing to say"
 else
   echo "no lintian: its check left out"
 fi
