@@ -78,46 +78,37 @@ INSTANTIATE_TEST_SUITE_P(
     name_of_what<StreamCase>);
 
 // Messages that can't be written make a failed run; a run with nothing to
-// say succeeds whatever standard output is.
-INSTANTIATE_TEST_SUITE_P(
-    FullOutput, StandardStreams,
-    testing::Values(
+// say succeeds whatever standard output is. `out` is a standard output
+// that fails every write.
+std::vector<StreamCase> unwritable_output_cases(Streams out)
+{
+    return {
         StreamCase{"mkbin on a damaged load file", mkbin_path, {"prog"}, "prog.TLD",
-                   "00 00 | 0A 00 00 04 00 41", "", full_out, 255, "prog.BIN",
+                   "00 00 | 0A 00 00 04 00 41", "", out, 255, "prog.BIN",
                    from_hex("41 FF FF FF")},
         StreamCase{"mkbin cut short in a count", mkbin_path, {"prog"}, "prog.TLD",
-                   cut_in_count, "", full_out, 255, "prog.BIN", all_ff},
+                   cut_in_count, "", out, 255, "prog.BIN", all_ff},
         StreamCase{"mkbin on a sound load file", mkbin_path, {"prog"}, "prog.TLD",
-                   sound_load_file, "", full_out, 0, "prog.BIN", "AB"},
+                   sound_load_file, "", out, 0, "prog.BIN", "AB"},
         StreamCase{"mkbin at the prompt", mkbin_path, {}, "prog.TLD", sound_load_file,
-                   "prog\n", full_out, 255, "prog.BIN", "AB"},
-        StreamCase{"mkarr", mkarr_path, {"prog"}, "prog.BIN", "41", "", full_out, 0,
-                   "prog.ARR", array_text("prog", "0x41")},
-        StreamCase{"mkarr at the prompt", mkarr_path, {}, "prog.BIN", "41", "prog\n",
-                   full_out, 255, "prog.ARR", array_text("prog", "0x41")}),
-    name_of_what<StreamCase>);
+                   "prog\n", out, 255, "prog.BIN", "AB"},
+        StreamCase{"mkarr", mkarr_path, {"prog"}, "prog.BIN", "41", "", out, 0, "prog.ARR",
+                   array_text("prog", "0x41")},
+        StreamCase{"mkarr at the prompt", mkarr_path, {}, "prog.BIN", "41", "prog\n", out, 255,
+                   "prog.ARR", array_text("prog", "0x41")}};
+}
+
+INSTANTIATE_TEST_SUITE_P(FullOutput, StandardStreams,
+                         testing::ValuesIn(unwritable_output_cases(full_out)),
+                         name_of_what<StreamCase>);
 
 // A standard output whose reader has gone is a failed write like a full
 // one: the run is not killed, the output is written in full.
 const Streams gone_out{Stdin::text, Stdout::gone};
 
-INSTANTIATE_TEST_SUITE_P(
-    GoneReader, StandardStreams,
-    testing::Values(
-        StreamCase{"mkbin on a damaged load file", mkbin_path, {"prog"}, "prog.TLD",
-                   "00 00 | 0A 00 00 04 00 41", "", gone_out, 255, "prog.BIN",
-                   from_hex("41 FF FF FF")},
-        StreamCase{"mkbin cut short in a count", mkbin_path, {"prog"}, "prog.TLD",
-                   cut_in_count, "", gone_out, 255, "prog.BIN", all_ff},
-        StreamCase{"mkbin on a sound load file", mkbin_path, {"prog"}, "prog.TLD",
-                   sound_load_file, "", gone_out, 0, "prog.BIN", "AB"},
-        StreamCase{"mkbin at the prompt", mkbin_path, {}, "prog.TLD", sound_load_file,
-                   "prog\n", gone_out, 255, "prog.BIN", "AB"},
-        StreamCase{"mkarr", mkarr_path, {"prog"}, "prog.BIN", "41", "", gone_out, 0,
-                   "prog.ARR", array_text("prog", "0x41")},
-        StreamCase{"mkarr at the prompt", mkarr_path, {}, "prog.BIN", "41", "prog\n",
-                   gone_out, 255, "prog.ARR", array_text("prog", "0x41")}),
-    name_of_what<StreamCase>);
+INSTANTIATE_TEST_SUITE_P(GoneReader, StandardStreams,
+                         testing::ValuesIn(unwritable_output_cases(gone_out)),
+                         name_of_what<StreamCase>);
 
 TEST_F(ProgramTest, OpenFailuresKeepStatusOneWhateverStandardOutputIs)
 {
