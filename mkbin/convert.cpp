@@ -95,31 +95,40 @@ void flush_image(image_writer &writer)
     writer.used = 0;
 }
 
-// Runs of bytes, or of zeros when `bytes` is null, filling each block to
-// its end before it goes out.
-void put_run(image_writer &writer, const unsigned char *bytes, std::size_t count)
+// How many of `count` more bytes fit before the block is full.
+std::size_t image_piece(const image_writer &writer, std::size_t count)
 {
-    while (count > 0) {
-        std::size_t piece = std::min(count, image_block_size - writer.used);
-        if (bytes != nullptr) {
-            std::memcpy(writer.block + writer.used, bytes, piece);
-            bytes += piece;
-        } else {
-            std::memset(writer.block + writer.used, 0, piece);
-        }
-        writer.used += piece;
-        count -= piece;
-        if (writer.used == image_block_size)
-            flush_image(writer);
-    }
+    return std::min(count, image_block_size - writer.used);
+}
+
+// Counts a piece just put, and writes out the block once it is full.
+void took_piece(image_writer &writer, std::size_t piece)
+{
+    writer.used += piece;
+    if (writer.used == image_block_size)
+        flush_image(writer);
 }
 
 void put_bytes(image_writer &writer, const unsigned char *bytes, std::size_t count)
 {
-    put_run(writer, bytes, count);
+    while (count > 0) {
+        std::size_t piece = image_piece(writer, count);
+        std::memcpy(writer.block + writer.used, bytes, piece);
+        bytes += piece;
+        count -= piece;
+        took_piece(writer, piece);
+    }
 }
 
-void put_zeros(image_writer &writer, std::size_t count) { put_run(writer, nullptr, count); }
+void put_zeros(image_writer &writer, std::size_t count)
+{
+    while (count > 0) {
+        std::size_t piece = image_piece(writer, count);
+        std::memset(writer.block + writer.used, 0, piece);
+        count -= piece;
+        took_piece(writer, piece);
+    }
+}
 
 constexpr unsigned char run_of_zeros[run_slack] = {};
 
@@ -162,34 +171,41 @@ std::uint32_t read_count(load_reader &reader, unsigned width)
     }
 }
 
-// Moves `count` bytes from the load file to the image, or passes over them
-// when `image` is null.
-void move_bytes(load_reader &reader, image_writer *image, std::size_t count)
+// The next piece of at most `count` bytes of the load file, taken: in
+// place where they were read ahead, else read into `block`.
+std::size_t take_piece(load_reader &reader, std::size_t count, unsigned char *block,
+                       const unsigned char **bytes)
 {
-    while (count > 0) {
-        const unsigned char *bytes;
-        std::size_t ahead = std::min(bytes_ahead(reader, &bytes), count);
-        if (ahead == 0) {
-            // A failed read is due, or the stream is not read ahead.
-            unsigned char block[largest_count];
-            read_block(reader, block, count);
-            if (image != nullptr)
-                put_bytes(*image, block, count);
-            return;
-        }
-        if (image != nullptr)
-            put_bytes(*image, bytes, ahead);
+    std::size_t ahead = std::min(bytes_ahead(reader, bytes), count);
+    if (ahead > 0) {
         take_ahead(reader, ahead);
-        count -= ahead;
+        return ahead;
     }
+    // A failed read is due, or the stream is not read ahead.
+    read_block(reader, block, count);
+    *bytes = block;
+    return count;
 }
 
 void copy_bytes(load_reader &reader, image_writer &image, std::uint16_t count)
 {
-    move_bytes(reader, &image, count);
+    unsigned char block[largest_count];
+    for (std::size_t left = count; left > 0;) {
+        const unsigned char *bytes;
+        std::size_t piece = take_piece(reader, left, block, &bytes);
+        put_bytes(image, bytes, piece);
+        left -= piece;
+    }
 }
 
-void skip_bytes(load_reader &reader, std::uint16_t count) { move_bytes(reader, nullptr, count); }
+void skip_bytes(load_reader &reader, std::uint16_t count)
+{
+    unsigned char block[largest_count];
+    for (std::size_t left = count; left > 0;) {
+        const unsigned char *bytes;
+        left -= take_piece(reader, left, block, &bytes);
+    }
+}
 
 // One record, through read_byte. Gives true when the conversion is over.
 bool convert_record(load_reader &reader, image_writer &image)
