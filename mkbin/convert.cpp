@@ -41,7 +41,7 @@ constexpr record_kind bad_record = {0, 255, 1, 0, adds::bad_record};
 // count masked by `body_mask`.
 struct record_rule {
     record_kind kind;
-    std::size_t index; // in load_file_records; bad records have none
+    std::uint8_t index; // in load_file_records; bad records have none
     std::uint8_t count_at;
     std::uint32_t count_mask;
     std::uint32_t body_mask;
@@ -59,7 +59,8 @@ constexpr record_rule rule_of(const record_kind &kind, std::size_t index)
     std::uint32_t mask = width_mask(kind.count_width);
     if (kind.effect == adds::zeros)
         mask &= 0xFFFF;
-    return {kind, index, static_cast<std::uint8_t>(kind.head - kind.count_width), mask,
+    return {kind, static_cast<std::uint8_t>(index),
+            static_cast<std::uint8_t>(kind.head - kind.count_width), mask,
             kind.effect == adds::zeros ? 0 : mask};
 }
 
@@ -77,6 +78,7 @@ constexpr std::array<record_rule, 256> make_record_rules()
 }
 
 constexpr std::array<record_rule, 256> record_rules = make_record_rules();
+static_assert(sizeof(record_rule) <= 16, "a rule fits a quarter of a cache line");
 
 // Every count fits one run of the image and one block read at a time.
 constexpr std::size_t largest_count = 0xFFFF;
@@ -131,23 +133,6 @@ void put_zeros(image_writer &writer, std::size_t count)
 }
 
 constexpr unsigned char run_of_zeros[run_slack] = {};
-
-// Puts a run of at most `run_slack` bytes where the block is filled to
-// (`used`, which the caller holds while it puts many) in one fixed-size
-// copy, and gives the new fill. `bytes` must have `run_slack` readable
-// bytes; the copy may run into the block's spare room, which the next run
-// writes over. A run that would fill the block goes the long way.
-std::size_t put_short_run(image_writer &writer, std::size_t used, const unsigned char *bytes,
-                          std::size_t count)
-{
-    if (count >= image_block_size - used) {
-        writer.used = used;
-        put_bytes(writer, bytes, count);
-        return writer.used;
-    }
-    std::memcpy(writer.block + used, bytes, run_slack);
-    return used + count;
-}
 
 // The byte-at-a-time decoder ---------------------------------------------
 
@@ -258,17 +243,48 @@ inline std::size_t whole_record(const record_rule &rule, const unsigned char *p,
     return length <= size ? length : 0;
 }
 
-// Whether the record at `p` is of the kind `rule` describes, carries the
-// count `count` and lies whole among the `size` bytes there.
+// Whether the record at `p`, which starts by `last`, is of the kind `rule`
+// describes and carries the count `count`: then it has the length of the
+// one before it, and so lies whole where that length ends by `end`. The
+// three tests are one branch: the bytes they read lie within `run_slack`
+// of the end, wherever `p` stands.
 inline bool same_record(const record_rule &rule, std::uint32_t count, const unsigned char *p,
-                 std::size_t size)
+                        const unsigned char *last)
 {
     const unsigned codes = rule.kind.last_code - rule.kind.first_code;
-    return static_cast<unsigned>(p[0] - rule.kind.first_code) <= codes &&
-           count_of(rule, p) == count && whole_record(rule, p, size) != 0;
+    return (p <= last) & (static_cast<unsigned>(p[0] - rule.kind.first_code) <= codes) &
+           (count_of(rule, p) == count);
 }
 
-// Records of one kind and one count in a row, from the whole one at `at`,
+// Short runs of the records of one kind and one count from the whole one
+// at `p`, each gathered into the image block in one fixed-size copy while
+// the block has room for it (so never filling it), with no call in the way.
+// The copy may run into the block's spare room, where the next one writes
+// over it; its source, the record's bytes or zeros, has `run_slack`
+// readable bytes. Gives where it stopped: behind the run, or at a record
+// of the run that the block has no room for. Kept out of line, so that
+// the loop has the registers to itself.
+template <std::size_t kind>
+[[gnu::noinline]] const unsigned char *gather_short_runs(const unsigned char *p, const unsigned char *last,
+                                       std::uint32_t count, image_writer &image)
+{
+    constexpr record_rule rule = rule_of(load_file_records[kind], kind);
+    const std::size_t length = rule.kind.head + (count & rule.body_mask);
+    unsigned char *q = image.block + image.used;
+    const unsigned char *const room_end = image.block + image_block_size - count;
+    while (q < room_end) {
+        const unsigned char *run = rule.kind.effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
+        std::memcpy(q, run, run_slack);
+        q += count;
+        p += length;
+        if (!same_record(rule, count, p, last))
+            break;
+    }
+    image.used = static_cast<std::size_t>(q - image.block);
+    return p;
+}
+
+// Records of one kind and one count in a row, from the whole one at `p`,
 // converted where they stand: the usual shape of a load file. Each next
 // one's length is known before its count is read, which is only checked,
 // so the processor need not wait for it. Each kind has a loop of its own,
@@ -281,40 +297,40 @@ const unsigned char *convert_run(const unsigned char *p, const unsigned char *en
     constexpr adds effect = rule.kind.effect;
     const std::uint32_t count = count_of(rule, p);
     const std::size_t length = rule.kind.head + (count & rule.body_mask);
-    if (effect == adds::end || effect == adds::bad_record)
+    if (effect == adds::end)
         return p; // never a run: the caller ends the conversion
-    std::size_t used = image.used;
-    do {
+    const unsigned char *const last = end - length; // the first record lies whole
+    // The count is the same all along the run, and so is what each record
+    // costs: one loop for each case.
+    if (effect == adds::nothing || count == 0) {
+        do
+            p += length;
+        while (same_record(rule, count, p, last));
+        return p;
+    }
+    const bool short_runs = count <= run_slack;
+    if (short_runs && !same_record(rule, count, p + length, last) &&
+        count < image_block_size - image.used) {
+        // A record alone, as in a mixed load file: one copy, in line.
         const unsigned char *run = effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
-        if (effect == adds::nothing) {
-        } else if (count <= run_slack) {
-            used = put_short_run(image, used, run, count);
-        } else {
-            image.used = used;
-            if (effect == adds::bytes)
-                put_bytes(image, run, count);
-            else
-                put_zeros(image, count);
-            used = image.used;
+        std::memcpy(image.block + image.used, run, run_slack);
+        image.used += count;
+        return p + length;
+    }
+    do {
+        if (short_runs) {
+            p = gather_short_runs<kind>(p, last, count, image);
+            if (!same_record(rule, count, p, last))
+                break;
         }
+        if (effect == adds::bytes)
+            put_bytes(image, p + rule.kind.head, count);
+        else
+            put_zeros(image, count);
         p += length;
-    } while (same_record(rule, count, p, static_cast<std::size_t>(end - p)));
-    image.used = used;
+    } while (same_record(rule, count, p, last));
     return p;
 }
-
-using run_converter = const unsigned char *(*)(const unsigned char *, const unsigned char *,
-                                               image_writer &);
-
-template <std::size_t... kinds>
-constexpr std::array<run_converter, sizeof...(kinds)> make_run_converters(std::index_sequence<kinds...>)
-{
-    return {convert_run<kinds>...};
-}
-
-// The run loop of each record kind, by its place in load_file_records.
-constexpr std::array<run_converter, record_kinds> run_converters =
-    make_run_converters(std::make_index_sequence<record_kinds>());
 
 // The records that lie whole among the bytes read ahead, converted where
 // they stand. Gives true when the conversion is over.
@@ -325,17 +341,38 @@ bool convert_records_ahead(load_reader &reader, image_writer &image)
     const unsigned char *p = bytes;
     const unsigned char *const end = bytes + size;
     bool over = false;
+    static_assert(record_kinds == 6, "a case for each kind of load_file_records");
     while (!over && p < end) {
         const record_rule &rule = record_rules[p[0]];
         if (whole_record(rule, p, static_cast<std::size_t>(end - p)) == 0)
             break;
+        switch (rule.index) {
+        case 0:
+            p = convert_run<0>(p, end, image);
+            break;
+        case 1:
+            p = convert_run<1>(p, end, image);
+            break;
+        case 2:
+            p = convert_run<2>(p, end, image);
+            break;
+        case 3:
+            p = convert_run<3>(p, end, image);
+            break;
+        case 4:
+            p = convert_run<4>(p, end, image);
+            break;
+        case 5:
+            p = convert_run<5>(p, end, image);
+            break;
+        default:
+            break;
+        }
         if (rule.kind.effect == adds::bad_record)
             report_bad_record(p[0]);
         if (rule.kind.effect == adds::end || rule.kind.effect == adds::bad_record) {
             over = true;
             p += 1;
-        } else {
-            p = run_converters[rule.index](p, end, image);
         }
     }
     take_ahead(reader, static_cast<std::size_t>(p - bytes));
