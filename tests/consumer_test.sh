@@ -40,6 +40,9 @@ check() {
   "$consumer/show_file_cpp" | cmp - "$files/font" || { echo "wrong file in the header, from C++"; exit 1; }
 }
 check
+# A file without an extension is taken in through a link, not stored twice.
+[ -L "$consumer/mkbin_arrays/show_file/blob.input.BIN" ] ||
+  { echo "the file without an extension was not linked"; exit 1; }
 
 sleep 1
 printf '\000\000\012\000\000\003\000\001\002\003\005' >"$files/firmware"

@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -125,6 +126,35 @@ TEST_F(ProgramTest, MkarrWritesNothingAfterAFailedWrite)
     const std::string written = got("big.ARR");
     EXPECT_TRUE(text.compare(0, written.size(), written) == 0) << "not a prefix of the text";
     EXPECT_EQ(written, "static char big[] = {");
+}
+
+// Each block of the image reaches the host in one write of the whole
+// block; only the last one is shorter.
+TEST_F(ProgramTest, EachImageBlockIsOneWriteOfTheHost)
+{
+    std::string image;
+    put("big.TLD", large_load_file(image));
+    if (command_line(mkbin_path, {}).size() > 1 ||
+        std::system("strace -o /dev/null true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no strace here";
+    RunResult result = run_program("env", {"ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "trace",
+                                           "-e", "trace=openat,write", mkbin_path, "big"},
+                                   dir.path);
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(got("big.BIN"), image);
+    // The output's descriptor, from its open, then the sizes written to it.
+    std::istringstream trace(got("trace"));
+    std::string line, fd;
+    std::vector<std::size_t> writes;
+    while (std::getline(trace, line)) {
+        if (line.find("openat(") == 0 && line.find("\"big.BIN\"") != std::string::npos)
+            fd = line.substr(line.rfind('=') + 2);
+        else if (!fd.empty() && line.find("write(" + fd + ",") == 0)
+            writes.push_back(std::stoul(line.substr(line.rfind('=') + 2)));
+    }
+    std::vector<std::size_t> wanted(image.size() / image_block_size, image_block_size);
+    wanted.push_back(image.size() % image_block_size);
+    EXPECT_EQ(writes, wanted);
 }
 
 } // namespace
