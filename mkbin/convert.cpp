@@ -80,7 +80,7 @@ constexpr std::array<record_rule, 256> make_record_rules()
 constexpr std::array<record_rule, 256> record_rules = make_record_rules();
 static_assert(sizeof(record_rule) <= 16, "a rule fits a quarter of a cache line");
 
-// Every count fits one run of the image and one block read at a time.
+// The largest count of a data or skip record: one read of a block holds it.
 constexpr std::size_t largest_count = 0xFFFF;
 
 // The image block -------------------------------------------------------
@@ -265,15 +265,17 @@ inline bool same_record(const record_rule &rule, std::uint32_t count, const unsi
 // of the run that the block has no room for. Kept out of line, so that
 // the loop has the registers to itself.
 template <std::size_t kind>
-[[gnu::noinline]] const unsigned char *gather_short_runs(const unsigned char *p, const unsigned char *last,
-                                       std::uint32_t count, image_writer &image)
+[[gnu::noinline]] const unsigned char *
+gather_short_runs(const unsigned char *p, const unsigned char *last, std::uint32_t count,
+                  image_writer &image)
 {
     constexpr record_rule rule = rule_of(load_file_records[kind], kind);
     const std::size_t length = rule.kind.head + (count & rule.body_mask);
     unsigned char *q = image.block + image.used;
     const unsigned char *const room_end = image.block + image_block_size - count;
     while (q < room_end) {
-        const unsigned char *run = rule.kind.effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
+        const unsigned char *run =
+            rule.kind.effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
         std::memcpy(q, run, run_slack);
         q += count;
         p += length;

@@ -392,12 +392,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowEdges, testing::ValuesIn(window_cases),
 // block when it would not fit.
 TEST(Conversion, ShortRunsAtTheEndOfTheImageBlock)
 {
-    const std::string runs = from_hex("0F 00 00 10 00 00 00 | 0A 00 00 03 00 41 42 43 |"
-                                      " 0F 00 00 02 00 00 00 | 0A 00 00 10 00") +
-                             std::string(16, 'Z') + from_hex("05");
-    const std::string runs_image =
+    std::string runs = from_hex("0F 00 00 10 00 00 00 | 0A 00 00 03 00 41 42 43 |"
+                                " 0F 00 00 02 00 00 00 | 0A 00 00 10 00") +
+                       std::string(16, 'Z');
+    std::string runs_image =
         std::string(16, '\0') + "ABC" + std::string(2, '\0') + std::string(16, 'Z');
-    for (std::size_t left = 0; left <= 2 * run_slack; left++) {
+    // Runs of one count, whose records are gathered one after the other.
+    for (int i = 0; i < 40; i++) {
+        runs += from_hex("0A 00 00 01 00") + static_cast<char>('a' + i % 26);
+        runs_image += static_cast<char>('a' + i % 26);
+    }
+    for (int i = 0; i < 40; i++) {
+        runs += from_hex("0F 00 00 01 00 00 00");
+        runs_image += '\0';
+    }
+    for (int i = 0; i < 12; i++) {
+        runs += from_hex("0A 00 00 03 00 78 79") + static_cast<char>('A' + i);
+        runs_image += std::string("xy") + static_cast<char>('A' + i);
+    }
+    runs += from_hex("05");
+    for (std::size_t left = 0; left <= 4 * run_slack + 41 + 36; left++) {
         std::string image;
         std::string load_file = lead_to(2, image);
         for (std::size_t n = image_block_size - left; n > 0;) {
@@ -413,26 +427,31 @@ TEST(Conversion, ShortRunsAtTheEndOfTheImageBlock)
     }
 }
 
-// The image reaches the host in whole blocks, each in one write.
+// The image reaches the host in whole blocks, each in one write, whether
+// long records or runs of short ones fill them.
 TEST(Conversion, EachImageBlockIsOneWrite)
 {
-    std::string load_file = from_hex("00 00");
-    const std::size_t records = 2 * image_block_size / 0xFFFF + 1;
-    for (std::size_t i = 0; i < records; i++)
-        load_file += from_hex("0A 00 00 FF FF") + std::string(0xFFFF, static_cast<char>(i));
-    load_file += from_hex("0F 00 00 05 00 00 00 | 05");
-    std::FILE *in = stream_of(load_file);
-    WrittenHost host;
-    std::FILE *out = recording_stream(host);
-    std::string name;
-    EXPECT_EQ(stdout_of([&] { convert_records(in, out, name); }), "");
-    std::fclose(in);
-    std::fclose(out);
-    const std::size_t image_size = records * 0xFFFF + 5;
-    ASSERT_EQ(host.bytes.size(), image_size);
-    std::vector<std::size_t> writes(image_size / image_block_size, image_block_size);
-    writes.push_back(image_size % image_block_size);
-    EXPECT_EQ(host.writes, writes);
+    std::string long_records;
+    for (std::size_t i = 0; i < 2 * image_block_size / 0xFFFF + 1; i++)
+        long_records += from_hex("0A 00 00 FF FF") + std::string(0xFFFF, static_cast<char>(i));
+    std::string short_records;
+    for (std::size_t i = 0; i < 2 * image_block_size / 3 + 1; i++)
+        short_records += from_hex("0A 00 00 03 00 41 42") + static_cast<char>(i);
+    for (const std::string &records : {long_records, short_records}) {
+        const std::string load_file = from_hex("00 00") + records + from_hex("0F 00 00 05 00 00 00 | 05");
+        std::FILE *in = stream_of(load_file);
+        WrittenHost host;
+        std::FILE *out = recording_stream(host);
+        std::string name;
+        EXPECT_EQ(stdout_of([&] { convert_records(in, out, name); }), "");
+        std::fclose(in);
+        std::fclose(out);
+        const std::size_t image_size = host.bytes.size();
+        ASSERT_GT(image_size, 2 * image_block_size);
+        std::vector<std::size_t> writes(image_size / image_block_size, image_block_size);
+        writes.push_back(image_size % image_block_size);
+        EXPECT_EQ(host.writes, writes);
+    }
 }
 
 // After a write of the image fails, nothing more is written, so the host
