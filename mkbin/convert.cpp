@@ -286,22 +286,33 @@ gather_short_runs(const unsigned char *p, const unsigned char *last, std::uint32
     return p;
 }
 
-// Records of one kind and one count in a row, from the whole one at `p`,
+// Records of one kind and one count in a row, from the one at `p`,
 // converted where they stand: the usual shape of a load file. Each next
 // one's length is known before its count is read, which is only checked,
 // so the processor need not wait for it. Each kind has a loop of its own,
-// in which its fixed fields cost nothing. Gives where the run ends.
+// in which its fixed fields cost nothing. Gives where the run ends; at the
+// end record, or a record at `p` that does not lie whole before `end`, it
+// says so in `state` and gives where the conversion goes on.
+// How far the records read ahead took the conversion.
+enum class reading { on, cut, over };
+
 template <std::size_t kind>
 const unsigned char *convert_run(const unsigned char *p, const unsigned char *end,
-                                 image_writer &image)
+                                 image_writer &image, reading &state)
 {
     constexpr record_rule rule = rule_of(load_file_records[kind], kind);
     constexpr adds effect = rule.kind.effect;
+    const std::size_t length = whole_record(rule, p, static_cast<std::size_t>(end - p));
+    if (length == 0) {
+        state = reading::cut;
+        return p;
+    }
+    if (effect == adds::end) {
+        state = reading::over;
+        return p + length;
+    }
     const std::uint32_t count = count_of(rule, p);
-    const std::size_t length = rule.kind.head + (count & rule.body_mask);
-    if (effect == adds::end)
-        return p; // never a run: the caller ends the conversion
-    const unsigned char *const last = end - length; // the first record lies whole
+    const unsigned char *const last = end - length;
     // The count is the same all along the run, and so is what each record
     // costs: one loop for each case.
     if (effect == adds::nothing || count == 0) {
@@ -335,50 +346,46 @@ const unsigned char *convert_run(const unsigned char *p, const unsigned char *en
 }
 
 // The records that lie whole among the bytes read ahead, converted where
-// they stand. Gives true when the conversion is over.
+// they stand. The jump to each record's loop goes by its code alone, so
+// the processor runs ahead into the loop while the code is still being
+// looked up. Gives true when the conversion is over.
 bool convert_records_ahead(load_reader &reader, image_writer &image)
 {
     const unsigned char *bytes;
     const std::size_t size = bytes_ahead(reader, &bytes);
     const unsigned char *p = bytes;
     const unsigned char *const end = bytes + size;
-    bool over = false;
+    reading state = reading::on;
     static_assert(record_kinds == 6, "a case for each kind of load_file_records");
-    while (!over && p < end) {
-        const record_rule &rule = record_rules[p[0]];
-        if (whole_record(rule, p, static_cast<std::size_t>(end - p)) == 0)
-            break;
-        switch (rule.index) {
+    while (state == reading::on && p < end) {
+        switch (record_rules[p[0]].index) {
         case 0:
-            p = convert_run<0>(p, end, image);
+            p = convert_run<0>(p, end, image, state);
             break;
         case 1:
-            p = convert_run<1>(p, end, image);
+            p = convert_run<1>(p, end, image, state);
             break;
         case 2:
-            p = convert_run<2>(p, end, image);
+            p = convert_run<2>(p, end, image, state);
             break;
         case 3:
-            p = convert_run<3>(p, end, image);
+            p = convert_run<3>(p, end, image, state);
             break;
         case 4:
-            p = convert_run<4>(p, end, image);
+            p = convert_run<4>(p, end, image, state);
             break;
         case 5:
-            p = convert_run<5>(p, end, image);
+            p = convert_run<5>(p, end, image, state);
             break;
-        default:
-            break;
-        }
-        if (rule.kind.effect == adds::bad_record)
+        default: // a bad record: its code alone, always whole
             report_bad_record(p[0]);
-        if (rule.kind.effect == adds::end || rule.kind.effect == adds::bad_record) {
-            over = true;
             p += 1;
+            state = reading::over;
+            break;
         }
     }
     take_ahead(reader, static_cast<std::size_t>(p - bytes));
-    return over;
+    return state == reading::over;
 }
 
 } // namespace
