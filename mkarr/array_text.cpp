@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -121,13 +122,18 @@ void make_lines(char *text)
 }
 
 // Puts the digits of a whole block of input into the fixed text.
+// A line's eight bytes are read in one piece, the first in the low bits.
 void put_digits(char *text, const unsigned char *input)
 {
     for (std::size_t k = 0; k < lines_per_block; k++) {
         char *line = text + k * line_text_size + first_digit;
-        const unsigned char *bytes = input + k * items_per_line;
+        const unsigned char *b = input + k * items_per_line;
+        const std::uint64_t eight =
+            b[0] | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 |
+            std::uint64_t{b[3]} << 24 | std::uint64_t{b[4]} << 32 | std::uint64_t{b[5]} << 40 |
+            std::uint64_t{b[6]} << 48 | std::uint64_t{b[7]} << 56;
         for (int i = 0; i < items_per_line; i++)
-            std::memcpy(line + i * (item_size + 1), items[bytes[i]].data() + 2, 2);
+            std::memcpy(line + i * (item_size + 1), items[eight >> 8 * i & 0xFF].data() + 2, 2);
     }
 }
 
