@@ -134,6 +134,15 @@ void put_zeros(image_writer &writer, std::size_t count)
 
 constexpr unsigned char run_of_zeros[run_slack] = {};
 
+// A short run, at most `run_slack` bytes, in one fixed-size copy. `from`
+// must have `run_slack` readable bytes and `to` as much room: the image
+// block's spare room takes what lies past the run, and the next run, or
+// nothing, writes over it.
+inline void copy_short_run(unsigned char *to, const unsigned char *from)
+{
+    std::memcpy(to, from, run_slack);
+}
+
 // The byte-at-a-time decoder ---------------------------------------------
 
 void report_bad_record(unsigned code)
@@ -257,13 +266,11 @@ inline bool same_record(const record_rule &rule, std::uint32_t count, const unsi
 }
 
 // Short runs of the records of one kind and one count from the whole one
-// at `p`, each gathered into the image block in one fixed-size copy while
-// the block has room for it (so never filling it), with no call in the way.
-// The copy may run into the block's spare room, where the next one writes
-// over it; its source, the record's bytes or zeros, has `run_slack`
-// readable bytes. Gives where it stopped: behind the run, or at a record
-// of the run that the block has no room for. Kept out of line, so that
-// the loop has the registers to itself.
+// at `p`, each gathered into the image block by copy_short_run while the
+// block has room for it (so never filling it), with no call in the way.
+// Gives where it stopped: behind the run, or at a record of the run that
+// the block has no room for. Kept out of line, so that the loop has the
+// registers to itself.
 template <std::size_t kind>
 [[gnu::noinline]] const unsigned char *
 gather_short_runs(const unsigned char *p, const unsigned char *last, std::uint32_t count,
@@ -276,7 +283,7 @@ gather_short_runs(const unsigned char *p, const unsigned char *last, std::uint32
     while (q < room_end) {
         const unsigned char *run =
             rule.kind.effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
-        std::memcpy(q, run, run_slack);
+        copy_short_run(q, run);
         q += count;
         p += length;
         if (!same_record(rule, count, p, last))
@@ -326,7 +333,7 @@ const unsigned char *convert_run(const unsigned char *p, const unsigned char *en
         count < image_block_size - image.used) {
         // A record alone, as in a mixed load file: one copy, in line.
         const unsigned char *run = effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
-        std::memcpy(image.block + image.used, run, run_slack);
+        copy_short_run(image.block + image.used, run);
         image.used += count;
         return p + length;
     }
