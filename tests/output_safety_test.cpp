@@ -78,24 +78,34 @@ TEST_F(ProgramTest, OutputFifoWhoseReaderGoes)
     EXPECT_EQ(result.out, "");
 }
 
-// Runs `program` under strace with the host's write number `failing` (from
-// 1) failing with EIO; false where strace can't do that here.
+// Runs `program` with `args` in `dir` under strace with `options`; false
+// where strace can't trace it here (none installed, or a cross build, whose
+// programs run in an emulator).
+bool run_traced(const std::string &dir, const std::vector<std::string> &options,
+                const std::string &program, const std::vector<std::string> &args,
+                RunResult &result)
+{
+    if (command_line(program, {}).size() > 1 ||
+        std::system("strace -o /dev/null -e inject=write:error=EIO:when=1 true 2>/dev/null") != 0)
+        return false;
+    // The leak checker of a sanitizer build refuses to run under a tracer.
+    std::vector<std::string> line = {"ASAN_OPTIONS=detect_leaks=0", "strace"};
+    line.insert(line.end(), options.begin(), options.end());
+    line.push_back(program);
+    line.insert(line.end(), args.begin(), args.end());
+    result = run_program("env", line, dir);
+    return true;
+}
+
+// The host's write number `failing` (from 1) fails with EIO.
 bool run_with_failing_write(const std::string &dir, const std::string &program,
                             const std::vector<std::string> &args, int failing,
                             RunResult &result)
 {
-    if (command_line(program, {}).size() > 1)
-        return false; // a cross build: the programs run in an emulator
-    if (std::system("strace -o /dev/null -e inject=write:error=EIO:when=1 true 2>/dev/null") != 0)
-        return false;
-    // The leak checker of a sanitizer build refuses to run under a tracer.
-    std::vector<std::string> line = {"ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o",
-                                     "/dev/null", "-e", "trace=write", "-e",
-                                     "inject=write:error=EIO:when=" + std::to_string(failing),
-                                     program};
-    line.insert(line.end(), args.begin(), args.end());
-    result = run_program("env", line, dir);
-    return true;
+    return run_traced(dir,
+                      {"-f", "-o", "/dev/null", "-e", "trace=write", "-e",
+                       "inject=write:error=EIO:when=" + std::to_string(failing)},
+                      program, args, result);
 }
 
 // A write that fails part way: nothing is written after it, so the output
@@ -134,12 +144,10 @@ TEST_F(ProgramTest, EachImageBlockIsOneWriteOfTheHost)
 {
     std::string image;
     put("big.TLD", large_load_file(image));
-    if (command_line(mkbin_path, {}).size() > 1 ||
-        std::system("strace -o /dev/null true 2>/dev/null") != 0)
-        GTEST_SKIP() << "no strace here";
-    RunResult result = run_program("env", {"ASAN_OPTIONS=detect_leaks=0", "strace", "-o", "trace",
-                                           "-e", "trace=openat,write", mkbin_path, "big"},
-                                   dir.path);
+    RunResult result;
+    if (!run_traced(dir.path, {"-o", "trace", "-e", "trace=openat,write"}, mkbin_path, {"big"},
+                    result))
+        GTEST_SKIP() << "strace can't trace the programs here";
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(got("big.BIN"), image);
     // The output's descriptor, from its open, then the sizes written to it.

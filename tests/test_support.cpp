@@ -135,18 +135,6 @@ int delete_host(void *cookie)
     return 0;
 }
 
-} // namespace
-
-std::FILE *scripted_stream_of(const std::string &bytes,
-                              const std::vector<ReadFault> &faults,
-                              bool seekable)
-{
-    return open_scripted_host(new ScriptedHost(make_scripted_host(bytes, faults)),
-                              seekable, delete_host);
-}
-
-namespace {
-
 ssize_t record_write(void *cookie, const char *buffer, std::size_t size)
 {
     WrittenHost &host = *static_cast<WrittenHost *>(cookie);
@@ -161,6 +149,14 @@ ssize_t record_write(void *cookie, const char *buffer, std::size_t size)
 }
 
 } // namespace
+
+std::FILE *scripted_stream_of(const std::string &bytes,
+                              const std::vector<ReadFault> &faults,
+                              bool seekable)
+{
+    return open_scripted_host(new ScriptedHost(make_scripted_host(bytes, faults)),
+                              seekable, delete_host);
+}
 
 std::FILE *recording_stream(WrittenHost &host)
 {
