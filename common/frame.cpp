@@ -41,10 +41,13 @@ std::string ask_input_name()
     return answer;
 }
 
+// What opening the output came to.
+enum class opening { opened, is_input, failed };
+
 #ifdef _WIN32
 // True when `output` names the very regular file already open as `input`:
 // opening it for writing would empty the input before it is read.
-bool is_same_file(const std::string &input, const std::string &output)
+bool names_input(const std::string &output, std::FILE *, const std::string &input)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -53,37 +56,104 @@ bool is_same_file(const std::string &input, const std::string &output)
     return fs::equivalent(fs::path(input), fs::path(output), ec) && !ec;
 }
 
-std::FILE *open_output(const std::string &name, const char *mode, std::FILE *,
-                       const std::string &input_name, bool &is_input)
+std::FILE *create_output(const std::string &name, const char *mode, std::FILE *,
+                         opening &outcome)
 {
-    is_input = is_same_file(input_name, name);
-    return is_input ? nullptr : std::fopen(name.c_str(), mode);
+    std::FILE *out = std::fopen(name.c_str(), mode);
+    outcome = out != nullptr ? opening::opened : opening::failed;
+    return out;
 }
 #else
-// Opens the output without emptying it and compares the open file with the
-// open input, so that no change of the name between a check and the open
-// can empty the input; a regular file is emptied only then. Gives null, with
-// `is_input` set when the output is the input itself.
-std::FILE *open_output(const std::string &name, const char *mode, std::FILE *in,
-                       const std::string &, bool &is_input)
+// A file that writing changes under its reader: a regular file or a
+// block device. FIFOs and character devices are streams, never the same
+// bytes twice.
+bool same_storage(const struct stat &a, const struct stat &b)
 {
-    is_input = false;
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (S_ISBLK(a.st_mode) && S_ISBLK(b.st_mode))
+        return a.st_rdev == b.st_rdev;
+    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+bool same_storage(int fd, const struct stat &other)
+{
+    struct stat mine {};
+    return fstat(fd, &mine) == 0 && same_storage(mine, other);
+}
+
+// The existing file that `output` names is the open input: refused before
+// anything opens it for writing.
+bool names_input(const std::string &output, std::FILE *in, const std::string &)
+{
+    struct stat existing {};
+    return stat(output.c_str(), &existing) == 0 && same_storage(fileno(in), existing);
+}
+
+// Opens for writing without emptying; `created` when this open made it.
+int open_unemptied(const std::string &name, bool &created)
+{
+    created = false;
+    int fd = open(name.c_str(), O_WRONLY);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0)
+        created = true;
+    else if (errno == EEXIST)
+        fd = open(name.c_str(), O_WRONLY | O_CREAT, 0666);
+    return fd;
+}
+
+// Removes the file this run created, while the name still leads to it.
+void remove_created(const std::string &name, int fd)
+{
+    struct stat now {};
+    if (stat(name.c_str(), &now) == 0 && same_storage(fd, now))
+        unlink(name.c_str());
+}
+
+// Compares the open output with the open input, so that no change of the
+// name since the check by name can empty the input; a regular file is
+// emptied only then. A file that this run created and could not prepare
+// is removed again.
+std::FILE *create_output(const std::string &name, const char *mode, std::FILE *in,
+                         opening &outcome)
+{
+    bool created = false;
+    int fd = open_unemptied(name, created);
+    outcome = opening::failed;
     if (fd < 0)
         return nullptr;
     struct stat output {};
     struct stat input {};
-    bool known = fstat(fd, &output) == 0;
-    is_input = known && S_ISREG(output.st_mode) && fstat(fileno(in), &input) == 0 &&
-               output.st_dev == input.st_dev && output.st_ino == input.st_ino;
     std::FILE *out = nullptr;
-    if (known && !is_input && (!S_ISREG(output.st_mode) || ftruncate(fd, 0) == 0))
-        out = fdopen(fd, mode);
-    if (out == nullptr)
-        close(fd);
-    return out;
+    if (fstat(fd, &output) == 0 && fstat(fileno(in), &input) == 0) {
+        if (same_storage(output, input))
+            outcome = opening::is_input;
+        else if (!S_ISREG(output.st_mode) || ftruncate(fd, 0) == 0)
+            out = fdopen(fd, mode);
+    }
+    if (out != nullptr) {
+        outcome = opening::opened;
+        return out;
+    }
+    if (created)
+        remove_created(name, fd);
+    close(fd);
+    return nullptr;
 }
 #endif
+
+// Opens the output, refusing one that is the input itself.
+std::FILE *open_output(const std::string &name, const char *mode, std::FILE *in,
+                       const std::string &input_name, opening &outcome)
+{
+    if (names_input(name, in, input_name)) {
+        outcome = opening::is_input;
+        return nullptr;
+    }
+    return create_output(name, mode, in, outcome);
+}
 
 // A write to a pipe whose reader has gone is then a failed write like any
 // other, and the run goes on to its end, rather than being killed.
@@ -154,15 +224,12 @@ int run_frame(int argc, char **argv, const ToolProfile &profile,
     else
         strip_extension(name);
     add_default_extension(name, profile.output_extension);
-    bool is_input = false;
-    std::FILE *out = open_output(name, profile.output_mode, in, input_name, is_input);
-    if (is_input) {
-        std::printf(" -- output file is the input file %s\n", name.c_str());
-        std::fclose(in);
-        return 1;
-    }
-    if (out == nullptr) {
-        std::printf(" -- can't open output file %s\n", name.c_str());
+    opening outcome = opening::failed;
+    std::FILE *out = open_output(name, profile.output_mode, in, input_name, outcome);
+    if (outcome != opening::opened) {
+        std::printf(outcome == opening::is_input ? " -- output file is the input file %s\n"
+                                                 : " -- can't open output file %s\n",
+                    name.c_str());
         std::fclose(in);
         return 1;
     }
@@ -176,6 +243,8 @@ int run_frame(int argc, char **argv, const ToolProfile &profile,
     // converter carried on to its normal end; so is a message or prompt
     // that could not be written.
     bool failed = std::ferror(in) || std::ferror(out);
+    if (std::ferror(in) && profile.read_error_message != nullptr)
+        std::printf("%s%s\n", profile.read_error_message, input_name.c_str());
     std::fclose(in);
     if (std::fclose(out) != 0)
         failed = true;

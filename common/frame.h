@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <string>
 
-// The four texts in which the two programs' frames differ.
+// The texts in which the two programs' frames differ. A program whose
+// converter does not report its input's host read errors itself names
+// the message that the frame writes then, before the input's name.
 struct ToolProfile {
     const char *input_extension;
     const char *input_mode;
     const char *output_extension;
     const char *output_mode;
+    const char *read_error_message;
 };
 
 // A program's own step: reads `in`, writes `out`, closes neither.

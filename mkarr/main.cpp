@@ -3,6 +3,6 @@
 
 int main(int argc, char **argv)
 {
-    const ToolProfile profile = {"BIN", "rb", "ARR", "w"};
+    const ToolProfile profile = {"BIN", "rb", "ARR", "w", " -- error reading input file "};
     return run_frame(argc, argv, profile, write_array);
 }

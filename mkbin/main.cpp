@@ -3,6 +3,6 @@
 
 int main(int argc, char **argv)
 {
-    const ToolProfile profile = {"TLD", "rb", "BIN", "wb"};
+    const ToolProfile profile = {"TLD", "rb", "BIN", "wb", nullptr};
     return run_frame(argc, argv, profile, convert_records);
 }

@@ -130,7 +130,7 @@ TEST_F(MkarrProgram, UnreadableInputIsAFailedRun)
 {
     fs::create_directory(dir / "dir.BIN");
     RunResult result = mkarr({"dir"});
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, " -- error reading input file dir.BIN\n");
     EXPECT_EQ(result.status, 255);
     EXPECT_EQ(got("dir.ARR"), "static char dir[] = {\n};\n\n");
 }

@@ -5,12 +5,16 @@
 #include "test_support.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -163,6 +167,100 @@ TEST_F(ProgramTest, EachImageBlockIsOneWriteOfTheHost)
     std::vector<std::size_t> wanted(image.size() / image_block_size, image_block_size);
     wanted.push_back(image.size() % image_block_size);
     EXPECT_EQ(writes, wanted);
+}
+
+// A run refused because its output is the input never opens the input for
+// writing: watchers see no write-open, and an overlay file system copies
+// nothing up. The names are those of a derived output and of a link.
+TEST_F(ProgramTest, RefusedRunNeverOpensTheInputForWriting)
+{
+    const std::string load_file = from_hex("00 00 | 0A 00 00 01 00 41 | 05");
+    put("prog.BIN", load_file);
+    fs::create_symlink("prog.BIN", dir / "link.x");
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"prog.BIN"}, std::vector<std::string>{"prog.BIN", "link.x"}}) {
+        RunResult result;
+        if (!run_traced(dir.path, {"-o", "trace", "-e", "trace=openat,open"}, mkbin_path, args,
+                        result))
+            GTEST_SKIP() << "strace can't trace the programs here";
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, " -- output file is the input file " + args.back() + "\n");
+        const std::string trace = got("trace");
+        EXPECT_EQ(trace.find("O_WRONLY"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("O_RDWR"), std::string::npos) << trace;
+        EXPECT_EQ(got("prog.BIN"), load_file);
+    }
+}
+
+// An output that is the input and can't be opened for writing at all (the
+// input belongs to another user) is still named for what it is.
+TEST_F(ProgramTest, OutputThatIsTheInputAndCantBeWritten)
+{
+    const std::string load_file = from_hex("00 00 | 05");
+    put("prog.BIN", load_file);
+    std::vector<std::string> line = command_line(mkbin_path, {"prog.BIN"});
+    if (geteuid() == 0) {
+        // As root, the run is made as another user, who may read only.
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no setpriv to run as another user";
+        fs::permissions(dir.path, fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
+        line.insert(line.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+        line.insert(line.begin(), "setpriv");
+    } else {
+        fs::permissions(dir / "prog.BIN", fs::perms::owner_read | fs::perms::group_read |
+                                              fs::perms::others_read);
+    }
+    const std::string program = line.front();
+    line.erase(line.begin());
+    RunResult result = run_program(program, line, dir.path);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, " -- output file is the input file prog.BIN\n");
+    EXPECT_EQ(got("prog.BIN"), load_file);
+}
+
+// The same block device as input and output is refused as the same
+// regular file is; a character device such as the null device is a
+// stream, and is written as always.
+TEST_F(ProgramTest, SameDeviceAsInputAndOutput)
+{
+    RunResult null_run;
+    fs::create_symlink("/dev/null", dir / "n.x");
+    null_run = run(mkbin_path, {"n.x", "n.x"});
+    EXPECT_EQ(null_run.status, 0);
+    EXPECT_EQ(null_run.out, read_errors(3) + bad_record(255));
+
+    std::string image(4096, '\x5a');
+    put("disk.img", from_hex("00 00 | 05") + image);
+    FILE *attach = popen(("losetup --show -f " + dir / "disk.img" + " 2>/dev/null").c_str(), "r");
+    char device[64] = {};
+    bool attached = attach != nullptr && std::fgets(device, sizeof device, attach) != nullptr;
+    if (attach != nullptr)
+        pclose(attach);
+    if (!attached)
+        GTEST_SKIP() << "no loop device can be attached here (needs root and losetup)";
+    std::string name(device);
+    name.erase(name.find_last_not_of('\n') + 1);
+    fs::create_symlink(name, dir / "d.x");
+    RunResult result = run(mkbin_path, {"d.x", "d.x"});
+    std::system(("losetup -d " + name).c_str());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, " -- output file is the input file d.x\n");
+    EXPECT_EQ(got("disk.img"), from_hex("00 00 | 05") + image);
+}
+
+// An output that this run created and then could not prepare (a file
+// system that refuses to empty it) is removed again.
+TEST_F(ProgramTest, OutputThatCantBePreparedIsNotLeftBehind)
+{
+    put("prog.TLD", from_hex("00 00 | 05"));
+    RunResult result;
+    if (!run_traced(dir.path, {"-o", "/dev/null", "-e", "inject=ftruncate:error=EPERM"},
+                    mkbin_path, {"prog"}, result))
+        GTEST_SKIP() << "strace can't inject failed calls here";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, " -- can't open output file prog.BIN\n");
+    EXPECT_EQ(files(), std::set<std::string>{"prog.TLD"});
 }
 
 } // namespace
