@@ -6,15 +6,8 @@
 set(MKBIN_HOST_MKBIN "" CACHE FILEPATH "mkbin for the build host, used by the functions in a cross build")
 set(MKBIN_HOST_MKARR "" CACHE FILEPATH "mkarr for the build host, used by the functions in a cross build")
 
-foreach(setting MKBIN_HOST_MKBIN MKBIN_HOST_MKARR)
-  if(${setting} AND NOT EXISTS "${${setting}}")
-    message(FATAL_ERROR "mkbin: ${setting} names ${${setting}}, which does not exist; "
-      "point it at the program installed on the build host, or leave it empty")
-  endif()
-endforeach()
-if((MKBIN_HOST_MKBIN AND NOT MKBIN_HOST_MKARR) OR (MKBIN_HOST_MKARR AND NOT MKBIN_HOST_MKBIN))
-  message(FATAL_ERROR "mkbin: set both MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR, or neither")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/mkbinImage.cmake")
+mkbin_check_host_programs()
 
 if(NOT CMAKE_CROSSCOMPILING OR (MKBIN_HOST_MKBIN AND MKBIN_HOST_MKARR))
   return()
@@ -54,7 +47,12 @@ ExternalProject_Add(mkbin_host_tools
              -DMKBIN_INSTALL=OFF -DMKBIN_PACKAGE=OFF
   BUILD_COMMAND ${host_build}
   INSTALL_COMMAND ""
-  BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${host_programs})
+# Built again when a source of the programs changes, and only then, so
+# that a build with nothing changed does nothing.
+file(GLOB_RECURSE host_sources
+     ${PROJECT_SOURCE_DIR}/common/* ${PROJECT_SOURCE_DIR}/mkbin/* ${PROJECT_SOURCE_DIR}/mkarr/*)
+ExternalProject_Add_StepDependencies(mkbin_host_tools build ${host_sources}
+  ${PROJECT_SOURCE_DIR}/CMakeLists.txt ${PROJECT_SOURCE_DIR}/cmake/programs.cmake)
 set_property(GLOBAL PROPERTY mkbin_host_programs ${host_programs})
 message(STATUS "mkbin: a cross build; the functions run mkbin and mkarr built for the host in ${host_dir}")

@@ -1,87 +1,304 @@
-# mkbin_add_image(<target> <load file> [ARRAY_NAME <name>] [ALIGN <n>] [SECTION <name>])
-#   Runs mkbin and then mkarr on <load file> at build time.
-# mkbin_add_array(<target> <file> [ARRAY_NAME <name>] [ALIGN <n>] [SECTION <name>])
-#   Runs mkarr alone on any <file> (a font, a key, a page, a firmware blob).
+# mkbin_add_image(<target> [PRIVATE|PUBLIC] <load file>... [options])
+#   Runs mkbin and then mkarr on each load file at build time.
+# mkbin_add_array(<target> [PRIVATE|PUBLIC] <file>... [options])
+#   Runs mkarr alone on any file (a font, a key, a page, a firmware blob).
+# Options: ARRAY_NAME <name> (one file only), ALIGN <n>, SECTION <name>,
+#   NULL_TERMINATED, PREFIX <dir> (default mkbin).
 #
-# Either runs again whenever the file changes, and lets <target>'s sources
-# `#include "<name>.h"`, which declares `static const unsigned char
-# <name>[]` holding the bytes and `<name>_size`, their number, in C and C++
-# alike; ALIGN gives the array that alignment, SECTION puts it in that
-# section. `#include "<name>.ARR"` gives mkarr's own text, `static char
-# <name>[]`, for C. <name> defaults to the file's name without its last
-# extension and must be a C identifier and no C or C++ keyword. The file may
-# have any name, with or without an extension, and any path. The build step
-# fails when a program fails, and when mkbin reports a damaged load file,
-# which it does with status 0. Each configuration of a multi-config
-# generator keeps its own output.
+# Each file becomes one array, defined once in a source of its own that
+# the target compiles, and declared by `#include "<dir>/<name>.h"`:
+# `const unsigned char <name>[]` and `<name>_size`, a constant, for C and
+# C++ alike. `#include "<dir>/<name>.ARR"` gives mkarr's own text, for C.
+# PUBLIC makes the header visible to the target's dependents too. <name>
+# defaults to the file's whole name made an identifier (logo.png gives
+# logo_png) for mkbin_add_array, and to the load file's name without its
+# extension (the name mkarr gives the image's array) for mkbin_add_image.
+# A file may be one the build makes, $<TARGET_FILE:tgt> included. The
+# step runs again when the file changes; what includes or compiles the
+# array is made again only when its bytes change. It fails when a program
+# fails, and when mkbin reports a damaged load file, which it does with
+# status 0.
 
+include_guard(GLOBAL)
 include("${CMAKE_CURRENT_LIST_DIR}/mkbinHeader.cmake")
 
-function(mkbin_embed function mode target file)
-  cmake_parse_arguments(PARSE_ARGV 4 arg "" "ARRAY_NAME;ALIGN;SECTION" "")
-  if(arg_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "${function}: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+# MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR, the programs of the build host
+# that a cross build runs, name files that are there, both or neither.
+function(mkbin_check_host_programs)
+  foreach(setting MKBIN_HOST_MKBIN MKBIN_HOST_MKARR)
+    if(${setting} AND NOT EXISTS "${${setting}}")
+      message(FATAL_ERROR "mkbin: ${setting} names ${${setting}}, which does not exist; "
+        "point it at the program installed on the build host, or leave it empty")
+    endif()
+  endforeach()
+  if((MKBIN_HOST_MKBIN AND NOT MKBIN_HOST_MKARR) OR (MKBIN_HOST_MKARR AND NOT MKBIN_HOST_MKBIN))
+    message(FATAL_ERROR "mkbin: set both MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR, or neither")
   endif()
-  get_filename_component(file "${file}" ABSOLUTE)
-  if(NOT arg_ARRAY_NAME)
-    get_filename_component(arg_ARRAY_NAME "${file}" NAME_WLE)
+endfunction()
+
+# Characters that a file name can't carry through CMake's lists and the
+# build tools on this host.
+function(mkbin_check_file_name who file)
+  set(bad ";")
+  if(NOT CMAKE_HOST_WIN32)
+    string(APPEND bad "\\\\")
   endif()
-  mkbin_check_array_name(${function} "${arg_ARRAY_NAME}")
-  get_property(names TARGET ${target} PROPERTY mkbin_array_names)
-  get_property(files TARGET ${target} PROPERTY mkbin_array_files)
-  list(FIND names "${arg_ARRAY_NAME}" taken)
-  if(taken GREATER -1)
-    list(GET files ${taken} other)
-    message(FATAL_ERROR "${function}: both ${other} and ${file} would make the array "
-      "'${arg_ARRAY_NAME}' in target ${target}; give one of them another ARRAY_NAME")
+  if(file MATCHES "[${bad}\r\n\"]")
+    message(FATAL_ERROR "${who}: the file name '${file}' holds a character (; \\ \" or a line "
+      "end) that CMake can't pass through a build; rename the file")
   endif()
-  set_property(TARGET ${target} APPEND PROPERTY mkbin_array_names "${arg_ARRAY_NAME}")
-  set_property(TARGET ${target} APPEND PROPERTY mkbin_array_files "${file}")
-  if(DEFINED arg_ALIGN AND NOT arg_ALIGN MATCHES "^(1|2|4|8|16|32|64|128|256|512|1024|2048|4096)$")
-    message(FATAL_ERROR "${function}: ALIGN '${arg_ALIGN}' is not a power of two from 1 to 4096")
+endfunction()
+
+# At the end of configuring, each file given is there, or a step of the
+# build makes it (which may be defined after the call).
+function(mkbin_check_inputs)
+  get_property(files GLOBAL PROPERTY mkbin_checked_files)
+  get_property(callers GLOBAL PROPERTY mkbin_checked_callers)
+  get_property(directories GLOBAL PROPERTY mkbin_checked_directories)
+  list(LENGTH files count)
+  foreach(index RANGE 1 ${count})
+    math(EXPR index "${index} - 1")
+    list(GET files ${index} file)
+    math(EXPR first "2 * ${index}")
+    math(EXPR second "${first} + 1")
+    list(GET directories ${first} ${second} made_in)
+    set(made OFF)
+    foreach(directory IN LISTS made_in)
+      get_source_file_property(generated "${file}" DIRECTORY "${directory}" GENERATED)
+      if(generated)
+        set(made ON)
+      endif()
+    endforeach()
+    if(NOT made AND NOT EXISTS "${file}")
+      list(GET callers ${index} who)
+      message(FATAL_ERROR "${who}: ${file} does not exist, and no step of the build makes it")
+    endif()
+  endforeach()
+endfunction()
+
+# The work of both functions, on the arguments that they parsed into
+# arg_* (each file name kept whole, a ; in it included).
+function(mkbin_embed function mode)
+  if(arg_KEYWORDS_MISSING_VALUES)
+    message(FATAL_ERROR "${function}: ${arg_KEYWORDS_MISSING_VALUES} given without a value")
   endif()
-  if(DEFINED arg_SECTION AND NOT arg_SECTION MATCHES "^[A-Za-z0-9_.$]+$")
-    message(FATAL_ERROR "${function}: SECTION '${arg_SECTION}' is not a section name (letters, digits, _ . $)")
+  # Before any list operation, which would split a name at its ;.
+  foreach(argument IN LISTS arg_UNPARSED_ARGUMENTS)
+    mkbin_check_file_name(${function} "${argument}")
+  endforeach()
+  set(files "${arg_UNPARSED_ARGUMENTS}")
+  list(POP_FRONT files target)
+  set(visibility PRIVATE)
+  list(LENGTH files count)
+  if(count GREATER 0)
+    list(GET files 0 first)
+    if(first MATCHES "^(PRIVATE|PUBLIC|INTERFACE)$")
+      list(POP_FRONT files visibility)
+    endif()
   endif()
+  if(NOT TARGET "${target}")
+    message(FATAL_ERROR "${function}: there is no target '${target}' yet; call it after the "
+      "add_executable or add_library that makes it")
+  endif()
+  get_target_property(aliased ${target} ALIASED_TARGET)
+  if(aliased)
+    set(target ${aliased})
+  endif()
+  get_target_property(type ${target} TYPE)
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  get_target_property(imported ${target} IMPORTED)
+  if(visibility STREQUAL "INTERFACE" OR type MATCHES "^(INTERFACE_LIBRARY|UTILITY)$" OR imported)
+    message(FATAL_ERROR "${function}: ${target} compiles no sources, so it can't hold an array; "
+      "embed into an executable or a library (STATIC, SHARED or OBJECT), PUBLIC to share it "
+      "with what links it")
+  endif()
+  list(LENGTH files count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${function}: no file given")
+  endif()
+  if(DEFINED arg_ARRAY_NAME AND count GREATER 1)
+    message(FATAL_ERROR "${function}: ARRAY_NAME names one array, and ${count} files are given; "
+      "call ${function} once for each file that needs a name of its own")
+  endif()
+  foreach(setting ALIGN SECTION)
+    if(DEFINED arg_${setting})
+      mkbin_check_setting(${function} ${setting} "${arg_${setting}}")
+    endif()
+  endforeach()
+  if(NOT DEFINED arg_PREFIX)
+    set(arg_PREFIX mkbin)
+  endif()
+  if(NOT arg_PREFIX MATCHES "^[A-Za-z0-9_+-]+(/[A-Za-z0-9_.+-]+)*$" OR arg_PREFIX MATCHES "(^|/)\\.\\.?(/|$)")
+    message(FATAL_ERROR "${function}: PREFIX '${arg_PREFIX}' is not a relative folder of plain "
+      "names (letters, digits, _ + - . and /)")
+  endif()
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  if("C" IN_LIST languages)
+    set(extension c)
+  elseif("CXX" IN_LIST languages)
+    set(extension cpp)
+  else()
+    message(FATAL_ERROR "${function}: the project enables neither C nor C++, which the array's "
+      "source is compiled as")
+  endif()
+
   # A cross build runs programs built for the build host.
   get_property(host_programs GLOBAL PROPERTY mkbin_host_programs)
+  set(tools "")
   if(MKBIN_HOST_MKBIN AND MKBIN_HOST_MKARR)
     set(mkbin "${MKBIN_HOST_MKBIN}")
     set(mkarr "${MKBIN_HOST_MKARR}")
   elseif(host_programs)
     list(GET host_programs 0 mkbin)
     list(GET host_programs 1 mkarr)
-    add_dependencies(${target} mkbin_host_tools)
+    set(tools mkbin_host_tools)
   else()
     set(mkbin "$<TARGET_FILE:mkbin::mkbin>")
     set(mkarr "$<TARGET_FILE:mkbin::mkarr>")
   endif()
 
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-  set(dir "${CMAKE_CURRENT_BINARY_DIR}/mkbin_arrays/${target}")
-  if(multi_config)
-    string(APPEND dir "/$<CONFIG>")
+  set(stamps "")
+  foreach(file IN LISTS files)
+    set(made_by "")
+    if(file MATCHES "^\\$<TARGET_FILE:([^>]+)>$")
+      set(made_by "${CMAKE_MATCH_1}")
+      set(default_name "${made_by}")
+    else()
+      get_filename_component(file "${file}" ABSOLUTE)
+      get_filename_component(file_name "${file}" NAME)
+      if(mode STREQUAL "image")
+        get_filename_component(default_name "${file}" NAME_WLE)
+      else()
+        string(MAKE_C_IDENTIFIER "${file_name}" default_name)
+      endif()
+      get_property(deferred GLOBAL PROPERTY mkbin_checked_files SET)
+      if(NOT deferred)
+        cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL mkbin_check_inputs)
+      endif()
+      set_property(GLOBAL APPEND PROPERTY mkbin_checked_files "${file}")
+      set_property(GLOBAL APPEND PROPERTY mkbin_checked_callers ${function})
+      set_property(GLOBAL APPEND PROPERTY mkbin_checked_directories
+        "${CMAKE_CURRENT_SOURCE_DIR}" "${target_dir}")
+    endif()
+    if(DEFINED arg_ARRAY_NAME)
+      set(name "${arg_ARRAY_NAME}")
+      mkbin_check_array_name(${function} "${name}" "give another ARRAY_NAME")
+    else()
+      set(name "${default_name}")
+      mkbin_check_array_name(${function} "${name}" "the name comes from ${file}: give ARRAY_NAME")
+    endif()
+    mkbin_claim_names(${function} ${target} "${name}" "${file}")
+
+    set(dir "${CMAKE_CURRENT_BINARY_DIR}/mkbin/${target}/${name}")
+    if(multi_config)
+      string(APPEND dir "/$<CONFIG>")
+    endif()
+    set(include_dir "${dir}/include")
+    set(header "${include_dir}/${arg_PREFIX}/${name}.h")
+    set(array "${include_dir}/${arg_PREFIX}/${name}.ARR")
+    set(source "${dir}/${name}.${extension}")
+    set(stamp "${dir}/${name}.stamp")
+    set(settings "${dir}/settings.cmake")
+    string(MAKE_C_IDENTIFIER "${arg_PREFIX}" guard)
+    # What the step needs, in a file that changes only when a setting
+    # does, so that the step runs again then on every generator.
+    file(GENERATE OUTPUT "${settings}" CONTENT "set(MODE ${mode})
+set(INPUT [==[${file}]==])
+set(NAME ${name})
+set(DIR [==[${dir}]==])
+set(PREFIX ${arg_PREFIX})
+set(GUARD MKBIN_H_${name}_IN_${guard})
+set(ALIGN [==[${arg_ALIGN}]==])
+set(SECTION [==[${arg_SECTION}]==])
+set(NULL_TERMINATED ${arg_NULL_TERMINATED})
+set(VISIBILITY ${visibility})
+set(EXTENSION ${extension})
+set(MKBIN [==[${mkbin}]==])
+set(MKARR [==[${mkarr}]==])
+")
+    set(outputs "${header}" "${array}" "${source}")
+    if(mode STREQUAL "image")
+      list(APPEND outputs "${dir}/${name}.BIN")
+    endif()
+    add_custom_command(
+      OUTPUT "${stamp}"
+      BYPRODUCTS ${outputs}
+      COMMAND "${CMAKE_COMMAND}" "-DSETTINGS=${settings}"
+              -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRun.cmake"
+      DEPENDS "${file}" "${settings}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRun.cmake"
+              "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinHeader.cmake" ${mkbin} ${mkarr} ${made_by}
+      COMMENT "Embedding ${file} as ${name}"
+      VERBATIM)
+    list(APPEND stamps "${stamp}")
+    set_source_files_properties(${outputs} TARGET_DIRECTORY ${target} PROPERTIES GENERATED ON)
+    set_source_files_properties("${header}" "${array}" TARGET_DIRECTORY ${target}
+      PROPERTIES HEADER_FILE_ONLY ON)
+    if(extension STREQUAL "c")
+      set(languages C)
+    else()
+      set(languages CXX)
+    endif()
+    # The assembler takes the file only where the compiler makes real
+    # objects; a link-time object would lose the bytes.
+    set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES
+      COMPILE_OPTIONS "$<$<COMPILE_LANG_AND_ID:${languages},GNU,Clang>:-fno-lto>")
+    target_sources(${target} PRIVATE "${source}" "${header}")
+    target_include_directories(${target} ${visibility} "$<BUILD_INTERFACE:${include_dir}>")
+  endforeach()
+
+  # The steps belong to a target of their own in the calling folder, so
+  # that a call from any folder runs them before the target compiles.
+  get_property(serial TARGET ${target} PROPERTY mkbin_steps)
+  if(NOT serial)
+    set(serial 0)
   endif()
-  set(array "${dir}/${arg_ARRAY_NAME}.ARR")
-  set(header "${dir}/${arg_ARRAY_NAME}.h")
-  add_custom_command(
-    OUTPUT "${array}" "${header}" "${dir}/${arg_ARRAY_NAME}.items"
-    COMMAND "${CMAKE_COMMAND}" -DMODE=${mode} "-DMKBIN=${mkbin}" "-DMKARR=${mkarr}"
-            "-DINPUT=${file}" "-DDIR=${dir}" "-DNAME=${arg_ARRAY_NAME}"
-            "-DALIGN=${arg_ALIGN}" "-DSECTION=${arg_SECTION}"
-            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRun.cmake"
-    DEPENDS "${file}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRun.cmake" ${mkbin} ${mkarr}
-    COMMENT "Embedding ${file} as ${arg_ARRAY_NAME}"
-    VERBATIM)
-  set_source_files_properties("${array}" "${header}" PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
-  target_sources(${target} PRIVATE "${array}" "${header}")
-  target_include_directories(${target} PRIVATE "${dir}")
+  math(EXPR next "${serial} + 1")
+  set_property(TARGET ${target} PROPERTY mkbin_steps ${next})
+  set(steps "mkbin_embed_${target}_${next}")
+  string(MAKE_C_IDENTIFIER "${steps}" steps)
+  add_custom_target(${steps} DEPENDS ${stamps})
+  if(tools)
+    add_dependencies(${steps} ${tools})
+  endif()
+  foreach(file IN LISTS files)
+    if(file MATCHES "^\\$<TARGET_FILE:([^>]+)>$")
+      add_dependencies(${steps} ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  add_dependencies(${target} ${steps})
 endfunction()
 
-function(mkbin_add_image target load_file)
-  mkbin_embed(mkbin_add_image image ${target} "${load_file}" ${ARGN})
+# Takes the names that the array `name` declares for `target`, stopping
+# with a message where another array of the target has one of them.
+function(mkbin_claim_names who target name file)
+  get_property(claimed TARGET ${target} PROPERTY mkbin_identifiers)
+  get_property(owners TARGET ${target} PROPERTY mkbin_identifier_files)
+  mkbin_array_identifiers("${name}" mine)
+  foreach(identifier IN LISTS mine)
+    list(FIND claimed "${identifier}" taken)
+    if(taken GREATER -1)
+      list(GET owners ${taken} other)
+      message(FATAL_ERROR "${who}: both ${other} and ${file} would declare '${identifier}' in "
+        "target ${target}; give one of them another ARRAY_NAME")
+    endif()
+  endforeach()
+  foreach(identifier IN LISTS mine)
+    set_property(TARGET ${target} APPEND PROPERTY mkbin_identifiers "${identifier}")
+    set_property(TARGET ${target} APPEND PROPERTY mkbin_identifier_files "${file}")
+  endforeach()
 endfunction()
 
-function(mkbin_add_array target file)
-  mkbin_embed(mkbin_add_array array ${target} "${file}" ${ARGN})
+macro(mkbin_parse_embedding)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "NULL_TERMINATED" "ARRAY_NAME;ALIGN;SECTION;PREFIX" "")
+endmacro()
+
+function(mkbin_add_image)
+  mkbin_parse_embedding()
+  mkbin_embed(mkbin_add_image image)
+endfunction()
+
+function(mkbin_add_array)
+  mkbin_parse_embedding()
+  mkbin_embed(mkbin_add_array array)
 endfunction()

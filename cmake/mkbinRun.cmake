@@ -1,25 +1,39 @@
 # Build step of mkbin_add_image (MODE image: mkbin, then mkarr) and of
-# mkbin_add_array (MODE array: mkarr alone), in DIR. An input without an
-# extension is taken in under a name with the program's own, since the
-# programs give one to a name that has none: a link where the host has
-# them, else a copy. Any message fails the step, with a short
-# account: mkbin reports a damaged load file but still ends with status 0.
-# Beside the array text the step writes NAME.h (and NAME.items, the text's
-# items), for C and C++ alike; ALIGN and SECTION, when given, place it.
+# mkbin_add_array (MODE array: mkarr alone), with the settings that the
+# function wrote to SETTINGS. The programs run only when the file's bytes
+# changed; the header and the defining source are written only when their
+# text changes, so that a touched file makes nothing again. Any message
+# fails the step, with a short account: mkbin reports a damaged load file
+# but still ends with status 0. A failed step leaves nothing behind.
+#   cmake -DSETTINGS=<dir>/settings.cmake -P mkbinRun.cmake
 cmake_policy(VERSION 3.20)
-file(MAKE_DIRECTORY "${DIR}")
-# Relative output names: mkarr names the array after its output.
-set(image "${NAME}.BIN")
-set(array "${NAME}.ARR")
-set(header "${NAME}.h")
-set(items "${NAME}.items")
-set(outputs "${DIR}/${image}" "${DIR}/${array}" "${DIR}/${header}" "${DIR}/${items}"
-            "${DIR}/${NAME}.input.TLD" "${DIR}/${NAME}.input.BIN")
-file(REMOVE ${outputs})
+include("${SETTINGS}")
+include("${CMAKE_CURRENT_LIST_DIR}/mkbinHeader.cmake")
 
-function(run program input output)
+set(include_dir "${DIR}/include")
+set(folder "${include_dir}/${PREFIX}")
+set(header "${folder}/${NAME}.h")
+set(array "${folder}/${NAME}.ARR")
+set(image "${DIR}/${NAME}.BIN")
+set(source "${DIR}/${NAME}.${EXTENSION}")
+set(stamp "${DIR}/${NAME}.stamp")
+set(state "${DIR}/${NAME}.bytes")
+set(outputs "${header}" "${array}" "${image}" "${source}" "${stamp}" "${state}"
+            "${DIR}/${NAME}.input.TLD" "${DIR}/${NAME}.input.BIN")
+file(MAKE_DIRECTORY "${folder}")
+
+# A header that an earlier PREFIX left in this array's folder must not be
+# found any more.
+file(GLOB_RECURSE present LIST_DIRECTORIES false "${include_dir}/*")
+foreach(file IN LISTS present)
+  if(NOT file STREQUAL header AND NOT file STREQUAL array)
+    file(REMOVE "${file}")
+  endif()
+endforeach()
+
+function(run program input output directory)
   execute_process(COMMAND "${program}" "${input}" "${output}"
-                  WORKING_DIRECTORY "${DIR}"
+                  WORKING_DIRECTORY "${directory}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE said)
   if(status EQUAL 0 AND said STREQUAL "")
     return()
@@ -39,24 +53,52 @@ function(run program input output)
   message(FATAL_ERROR "${account}")
 endfunction()
 
-include("${CMAKE_CURRENT_LIST_DIR}/mkbinHeader.cmake")
+# The programs give an extension to a name that has none: such a file is
+# taken in under a name with theirs, a link where the host has them.
+function(named_input extension out)
+  get_filename_component(input_name "${INPUT}" NAME)
+  set(input "${INPUT}")
+  if(NOT input_name MATCHES "\\.")
+    set(input "${DIR}/${NAME}.input.${extension}")
+    file(REMOVE "${input}")
+    file(CREATE_LINK "${INPUT}" "${input}" SYMBOLIC COPY_ON_ERROR)
+  endif()
+  set(${out} "${input}" PARENT_SCOPE)
+endfunction()
 
-get_filename_component(input_name "${INPUT}" NAME)
-if(MODE STREQUAL "image")
-  set(input "${INPUT}")
-  if(NOT input_name MATCHES "\\.")
-    set(input "${DIR}/${NAME}.input.TLD")
-    file(CREATE_LINK "${INPUT}" "${input}" SYMBOLIC COPY_ON_ERROR)
-  endif()
-  run("${MKBIN}" "${input}" "${image}")
-  run("${MKARR}" "${image}" "${array}")
-  mkbin_write_header("${DIR}" "${NAME}" "${DIR}/${image}" "${INPUT}" "${ALIGN}" "${SECTION}")
-else()
-  set(input "${INPUT}")
-  if(NOT input_name MATCHES "\\.")
-    set(input "${DIR}/${NAME}.input.BIN")
-    file(CREATE_LINK "${INPUT}" "${input}" SYMBOLIC COPY_ON_ERROR)
-  endif()
-  run("${MKARR}" "${input}" "${array}")
-  mkbin_write_header("${DIR}" "${NAME}" "${INPUT}" "${INPUT}" "${ALIGN}" "${SECTION}")
+if(IS_DIRECTORY "${INPUT}")
+  file(REMOVE ${outputs})
+  message(FATAL_ERROR "${INPUT} is a folder, not a file")
 endif()
+file(MD5 "${INPUT}" hash)
+# The array text depends on the bytes and on the programs that read them.
+set(wanted "${MODE} ${hash}")
+set(bytes "${INPUT}")
+if(MODE STREQUAL "image")
+  set(bytes "${image}")
+endif()
+set(known "")
+if(EXISTS "${state}" AND EXISTS "${array}" AND EXISTS "${bytes}")
+  file(READ "${state}" known)
+endif()
+if(NOT known STREQUAL wanted)
+  file(REMOVE "${state}")
+  if(MODE STREQUAL "image")
+    named_input(TLD input)
+    run("${MKBIN}" "${input}" "${NAME}.BIN" "${DIR}")
+    run("${MKARR}" "${image}" "${NAME}.ARR" "${folder}")
+  else()
+    named_input(BIN input)
+    # Relative output names: mkarr names the array after its output.
+    run("${MKARR}" "${input}" "${NAME}.ARR" "${folder}")
+  endif()
+endif()
+
+file(SIZE "${bytes}" size)
+file(RELATIVE_PATH header_line "${DIR}" "${header}")
+file(RELATIVE_PATH array_line "${DIR}" "${array}")
+mkbin_write_declaration("${header}" "${NAME}" ${size} "${NULL_TERMINATED}" "${GUARD}" "${INPUT}")
+mkbin_write_definition("${source}" "${NAME}" ${size} "${NULL_TERMINATED}" "${bytes}"
+  "${header_line}" "${array_line}" "${ALIGN}" "${SECTION}" "${VISIBILITY}" "${hash}" "${INPUT}")
+file(WRITE "${state}" "${wanted}")
+file(TOUCH "${stamp}")

@@ -1,59 +1,71 @@
 #!/usr/bin/env bash
 # Misuse of the CMake functions and settings stops at configure time with a
-# message that says what is wrong and how to mend it: host programs that
-# aren't there, two files that would make one array, an array name that is
-# a keyword, an alignment or section that can't be.
+# message that says what is wrong and how to mend it.
 #   cmake_misuse_test.sh SOURCE_DIR
 set -euo pipefail
 source=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/project/a" "$work/project/b"
-printf 'A' >"$work/project/a/logo.png"
-printf 'B' >"$work/project/b/logo.png"
+. "$(dirname "$0")/shell_support.sh"
+mkdir -p "$work/project/a" "$work/project/b" "$work/project/c\\d" "$work/project/e;f"
+for file in a/logo.png b/logo.png a/int 'c\d/x.bin' 'e;f/y.bin'; do printf 'A' >"$work/project/$file"; done
 cat >"$work/project/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(misuse C)
 add_subdirectory("${MKBIN_SOURCE}" mkbin)
 add_executable(app main.c)
-if(CASE STREQUAL "same_name")
-  mkbin_add_array(app a/logo.png)
-  mkbin_add_array(app b/logo.png)
-elseif(CASE STREQUAL "keyword")
-  mkbin_add_array(app a/logo.png ARRAY_NAME int)
-elseif(CASE STREQUAL "cxx_keyword")
-  mkbin_add_array(app a/logo.png ARRAY_NAME class)
-elseif(CASE STREQUAL "align")
-  mkbin_add_array(app a/logo.png ALIGN 3)
-elseif(CASE STREQUAL "section")
-  mkbin_add_array(app a/logo.png SECTION "x y")
-elseif(CASE STREQUAL "fine")
-  mkbin_add_array(app a/logo.png)
-  mkbin_add_array(app b/logo.png ARRAY_NAME logo_b)
-endif()
+add_library(only_interface INTERFACE)
+add_custom_target(custom)
+cmake_language(EVAL CODE "${CASE}")
 CMAKE
 echo 'int main(void) { return 0; }' >"$work/project/main.c"
 
-# expect CASE TEXT [SETTINGS...]: configuring fails and says TEXT.
-expect() {
-  local case=$1 text=$2
+# refused CODE TEXT [SETTINGS...]: configuring with CODE fails and says TEXT.
+refused() {
+  local code=$1 text=$2
   shift 2
-  if cmake -S "$work/project" -B "$work/build" -DMKBIN_SOURCE="$source" -DCASE="$case" "$@" \
-      >"$work/log" 2>&1; then
-    echo "misuse '$case' was accepted"; exit 1
-  fi
-  grep -qF -- "$text" <(tr -s ' \n' ' ' <"$work/log") ||
-    { echo "misuse '$case': the message does not say '$text':"; cat "$work/log"; exit 1; }
+  expect_failure "$text" cmake -S "$work/project" -B "$work/build" -DMKBIN_SOURCE="$source" "-DCASE=$code" "$@"
 }
-cmake -S "$work/project" -B "$work/build" -DMKBIN_SOURCE="$source" -DCASE=fine >"$work/log" 2>&1 ||
-  { cat "$work/log"; echo "a sound use was refused"; exit 1; }
-expect same_name "both $work/project/a/logo.png and $work/project/b/logo.png would make the array 'logo' in target app; give one of them another ARRAY_NAME"
-expect keyword "'int' is a C or C++ keyword"
-expect cxx_keyword "'class' is a C or C++ keyword"
-expect align "ALIGN '3' is not a power of two"
-expect section "is not a section name"
-expect fine "MKBIN_HOST_MKBIN names $work/none, which does not exist" \
+accepted() { # CODE
+  cmake -S "$work/project" -B "$work/build" -DMKBIN_SOURCE="$source" "-DCASE=$1" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "a sound use was refused: $1"; }
+}
+p=$work/project
+accepted $'mkbin_add_array(app a/logo.png)\nmkbin_add_array(app b/logo.png ARRAY_NAME logo_b)'
+accepted 'mkbin_add_array(app ${CMAKE_CURRENT_BINARY_DIR}/later.bin)
+  add_custom_command(OUTPUT later.bin COMMAND ${CMAKE_COMMAND} -E touch later.bin)'
+
+# Names that clash in one target, in one call or across calls.
+refused $'mkbin_add_array(app a/logo.png)\nmkbin_add_array(app b/logo.png)' \
+  "both $p/a/logo.png and $p/b/logo.png would declare 'logo_png' in target app; give one of them another ARRAY_NAME"
+refused 'mkbin_add_array(app a/logo.png b/logo.png)' "both $p/a/logo.png and $p/b/logo.png would declare 'logo_png'"
+refused $'mkbin_add_array(app a/logo.png ARRAY_NAME foo)\nmkbin_add_array(app b/logo.png ARRAY_NAME foo_size)' \
+  "both $p/a/logo.png and $p/b/logo.png would declare 'foo_size'"
+# Keywords and reserved names, given or derived.
+refused 'mkbin_add_array(app a/logo.png ARRAY_NAME int)' "'int' is a C or C++ keyword; give another ARRAY_NAME"
+refused 'mkbin_add_array(app a/logo.png ARRAY_NAME class)' "'class' is a C or C++ keyword"
+refused 'mkbin_add_array(app a/int)' "'int' is a C or C++ keyword; the name comes from $p/a/int: give ARRAY_NAME"
+for name in _Pragma _Logo a__b; do
+  refused "mkbin_add_array(app a/logo.png ARRAY_NAME $name)" "'$name' is reserved to the compiler"
+done
+# Options without their values, or with values that can't be.
+for option in ALIGN SECTION ARRAY_NAME PREFIX; do
+  refused "mkbin_add_array(app a/logo.png $option)" "$option given without a value"
+done
+refused 'mkbin_add_array(app a/logo.png ALIGN 3)' "ALIGN '3' is not a power of two"
+refused 'mkbin_add_array(app a/logo.png SECTION "x y")' "is not a section name"
+refused 'mkbin_add_array(app a/logo.png PREFIX ../up)' "PREFIX '../up' is not a relative folder"
+refused 'mkbin_add_array(app a/logo.png b/logo.png ARRAY_NAME one)' "ARRAY_NAME names one array, and 2 files are given"
+# Files: one that is not there and that nothing makes, names CMake can't carry.
+refused 'mkbin_add_array(app a/none.png)' "$p/a/none.png does not exist, and no step of the build makes it"
+refused 'mkbin_add_array(app "c\\d/x.bin")' 'c\d/x.bin'"' holds a character"
+refused 'mkbin_add_array(app "e;f/y.bin")' "e;f/y.bin' holds a character"
+# Targets that compile nothing, and a call before its target.
+refused 'mkbin_add_array(only_interface a/logo.png)' "only_interface compiles no sources, so it can't hold an array; embed into an executable or a library"
+refused 'mkbin_add_array(custom a/logo.png)' "custom compiles no sources"
+refused 'mkbin_add_array(app INTERFACE a/logo.png)' "app compiles no sources"
+refused $'mkbin_add_array(later a/logo.png)\nadd_executable(later main.c)' "there is no target 'later' yet"
+# Host programs for a cross build.
+refused 'mkbin_add_array(app a/logo.png)' "MKBIN_HOST_MKBIN names $work/none, which does not exist" \
   -DMKBIN_HOST_MKBIN="$work/none" -DMKBIN_HOST_MKARR="$work/none"
-expect fine "set both MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR, or neither" \
+refused 'mkbin_add_array(app a/logo.png)' "set both MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR, or neither" \
   -DMKBIN_HOST_MKBIN="$work/project/main.c" -DMKBIN_HOST_MKARR=
 echo "misuse: every case stops at configure time with its message"

@@ -4,13 +4,13 @@
 # without an extension and in a folder whose name holds a blank, embedded
 # byte for byte; a change embedded again; a damaged load file failing the
 # build with a short account; and, with Ninja Multi-Config, each
-# configuration keeping its own arrays.
+# configuration keeping its own arrays; host programs that aren't there
+# refused at configure time.
 #   consumer_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
-command -v cc >/dev/null || { echo "no C compiler: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/shell_support.sh"
+command -v cc >/dev/null || skip "no C compiler"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in bin/mkbin bin/mkarr share/man/man1/mkbin.1 share/man/man1/mkarr.1; do
@@ -41,10 +41,9 @@ check() {
 }
 check
 # A file without an extension is taken in through a link, not stored twice.
-[ -L "$consumer/mkbin_arrays/show_file/blob.input.BIN" ] ||
+[ -L "$consumer/mkbin/show_file/blob/blob.input.BIN" ] ||
   { echo "the file without an extension was not linked"; exit 1; }
 
-sleep 1
 printf '\000\000\012\000\000\003\000\001\002\003\005' >"$files/firmware"
 head -c 20 /dev/urandom >"$files/font"
 cmake --build "$consumer" >/dev/null
@@ -58,7 +57,7 @@ if cmake --build "$consumer" >"$work/log" 2>&1; then
 fi
 grep -q '3 bytes could not be read' "$work/log" && grep -q 'value is 255' "$work/log" &&
   [ "$(wc -c <"$work/log")" -lt 3000 ] || { echo "unexpected account:"; head -c 3000 "$work/log"; exit 1; }
-left=$(find "$consumer/mkbin_arrays/show_image" -type f \( -name 'prog.*' ! -name '*.TLD' \))
+left=$(find "$consumer/mkbin/show_image" -type f \( -name 'prog.*' ! -name '*.TLD' \))
 [ -z "$left" ] || { echo "a failed step left behind: $left"; exit 1; }
 
 # A failing mkarr (pointed at through the cross-build setting) leaves no
@@ -73,7 +72,7 @@ cmake -S "$source/examples/consumer" -B "$failing" -DCMAKE_PREFIX_PATH="$work/pr
 if cmake --build "$failing" --target show_file_cpp >"$work/log" 2>&1; then
   echo "a failed mkarr was embedded"; exit 1
 fi
-left=$(find "$failing/mkbin_arrays" -type f 2>/dev/null)
+left=$(find "$failing/mkbin" -type f ! -name settings.cmake 2>/dev/null)
 [ -z "$left" ] || { echo "a failed mkarr left behind: $left"; exit 1; }
 
 # Multi-config: switching configuration does not embed again.
@@ -101,12 +100,17 @@ if command -v clang-19 >/dev/null; then
   cmake --build "$embed" >/dev/null
   expect
   "$embed/show_image_h" | cmp - "$work/expected.BIN" || { echo "#embed: wrong image"; exit 1; }
-  sleep 1
   printf '\000\000\012\000\000\002\000\007\010\005' >"$files/firmware"
   cmake --build "$embed" >/dev/null
   expect
   "$embed/show_image_h" | cmp - "$work/expected.BIN" || { echo "#embed: the change was not embedded"; exit 1; }
 fi
+
+# The installed package checks the host programs of a cross build when it
+# is found, as the source tree does.
+expect_failure "MKBIN_HOST_MKBIN names $work/none, which does not exist" \
+  cmake -S "$source/examples/consumer" -B "$work/missing-host" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DMKBIN_HOST_MKBIN="$work/none" -DMKBIN_HOST_MKARR="$work/none"
 
 # The build tree itself as the package.
 tree="$work/from tree"

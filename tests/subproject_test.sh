@@ -15,7 +15,7 @@ mkdir -p "$work/parent"
 cp "$source/examples/prog.TLD" "$work/parent/prog.TLD"
 cat >"$work/parent/show.c" <<'C'
 #include <stdio.h>
-#include "prog.ARR"
+#include "mkbin/prog.ARR"
 int main(void) { return fwrite(prog, 1, sizeof prog, stdout) != sizeof prog; }
 C
 echo 'int frame(void) { return 0; }' >"$work/parent/frame.c"

@@ -1,7 +1,7 @@
 /* Writes the embedded file to standard output, byte for byte. */
 #include <stdio.h>
 
-#include "blob.ARR"
+#include "mkbin/blob.ARR"
 
 int main(void)
 {

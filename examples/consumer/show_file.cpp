@@ -1,7 +1,7 @@
 // Writes the embedded file to standard output, byte for byte, from C++.
 #include <cstdio>
 
-#include "blob.h"
+#include "mkbin/blob.h"
 
 static_assert(blob_size > 0, "an empty file has no bytes to show");
 

@@ -1,7 +1,7 @@
 /* Writes the embedded image to standard output, byte for byte. */
 #include <stdio.h>
 
-#include "prog.ARR"
+#include "mkbin/prog.ARR"
 
 int main(void)
 {

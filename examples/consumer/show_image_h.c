@@ -2,7 +2,7 @@
  * the header: a const array in read-only memory and its size. */
 #include <stdio.h>
 
-#include "prog.h"
+#include "mkbin/prog.h"
 
 int main(void)
 {
