@@ -33,6 +33,13 @@ install(FILES ${mkbin_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
         RENAME ${mkbin_changelog_name})
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The examples the README links to, beside it.
+install(FILES examples/prog.TLD examples/prog.hex examples/Makefile
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY examples/consumer DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The make rules, with the header's writer beside them, for a Makefile to
+# include.
+install(FILES cmake/mkbin.mk cmake/mkbinHeader.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/mkbin)
 # A static-pie program is position-independent (ET_DYN, for ASLR) and needs
 # no shared library, which lintian takes for a shared library without its
 # prerequisites.

@@ -4,6 +4,10 @@ set(MKBIN_PACKAGE_CONTACT "mkbin developers" CACHE STRING
 set(CPACK_PACKAGE_NAME mkbin)
 set(CPACK_PACKAGE_VENDOR "mkbin developers")
 set(CPACK_PACKAGE_CONTACT "${MKBIN_PACKAGE_CONTACT}")
+if(NOT MKBIN_PACKAGE_CONTACT MATCHES "<[^<>@ ]+@[^<>@ ]+>$")
+  message(STATUS "mkbin: the packages' maintainer is \"${MKBIN_PACKAGE_CONTACT}\", without an "
+    "address, which lintian reports; set -DMKBIN_PACKAGE_CONTACT=\"Name <address>\"")
+endif()
 set(CPACK_STRIP_FILES ON)
 string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" mkbin_system)
 set(CPACK_PACKAGE_FILE_NAME "mkbin-${PROJECT_VERSION}-${mkbin_system}")
@@ -30,6 +34,7 @@ else()
 endif()
 # A .deb carries the news as a changelog in Debian's format as well.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debianChangelog.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debianMultiArch.cmake)
 set(CPACK_MKBIN_NEWS ${PROJECT_SOURCE_DIR}/NEWS.md)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

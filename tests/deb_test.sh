@@ -20,7 +20,10 @@ tar tzf "$tgz" >"$work/archive.txt"
 grep -q '/share/doc/mkbin/copyright$' "$work/archive.txt" || { echo "no licence in the archive"; exit 1; }
 
 info=$(dpkg-deb --info "$deb")
-for field in "Package: mkbin" "Version: " "Description: load files" "Section: devel" "Maintainer: "; do
+# Multi-Arch: foreign, since a build for any architecture can run the
+# programs of the build host.
+for field in "Package: mkbin" "Version: " "Description: load files" "Section: devel" "Maintainer: " \
+             "Multi-Arch: foreign"; do
   grep -q "$field" <<<"$info" || { echo "missing in the .deb: $field"; echo "$info"; exit 1; }
 done
 
@@ -37,6 +40,15 @@ grep -q '0x48,0x65,0x6c,0x6c,0x6f,0x21,0x00,0x00,' prog.ARR || { cat prog.ARR; e
 for file in share/man/man1/mkbin.1.gz share/man/man1/mkarr.1.gz share/doc/mkbin/copyright share/doc/mkbin/NEWS.gz; do
   [ -f "$work/root/usr/$file" ] || { echo "not in the .deb: /usr/$file"; exit 1; }
 done
+# The examples the packaged README links to are in the package too, and
+# the make rules with the header's writer where a Makefile includes them.
+for link in $(grep -o '](examples/[^)]*)' "$work/root/usr/share/doc/mkbin/README.md" | sed 's/^](//; s/)$//'); do
+  [ -e "$work/root/usr/share/doc/mkbin/$link" ] || { echo "the packaged README links to $link, not in the .deb"; exit 1; }
+done
+[ -f "$work/root/usr/share/doc/mkbin/examples/consumer/CMakeLists.txt" ] || { echo "no examples in the .deb"; exit 1; }
+for file in mkbin.mk mkbinHeader.cmake; do
+  [ -f "$work/root/usr/share/mkbin/$file" ] || { echo "not in the .deb: /usr/share/mkbin/$file"; exit 1; }
+done
 for program in mkbin mkarr; do
   if command -v readelf >/dev/null && readelf -S "$work/root/usr/bin/$program" | grep -q '\.symtab'; then
     echo "not stripped in the .deb: $program"; exit 1
@@ -50,6 +62,11 @@ if command -v lintian >/dev/null; then
              grep -v 'running with root privileges' || true)
   [ -z "$findings" ] || { echo "lintian -I --pedantic:"; echo "$findings"; exit 1; }
   echo "lintian -I --pedantic: nothing to say"
+  # Without a contact of its own, configuring says how to give one.
+  cmake -S "$source" -B "$work/configured" -DMKBIN_TESTS=OFF -DMKBIN_EXAMPLE=OFF -DMKBIN_ANALYZE=OFF \
+    >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+  grep -q 'set -DMKBIN_PACKAGE_CONTACT="Name <address>"' "$work/configure.log" ||
+    { echo "configuring does not say how to set the contact"; cat "$work/configure.log"; exit 1; }
 else
   echo "no lintian: its check left out"
 fi
