@@ -14,7 +14,7 @@ source "$(dirname "$0")/wine.sh"
 
 mkdir "$work/parent"
 cp "$source/examples/prog.TLD" "$source/examples/consumer/show_image.c" \
-   "$source/examples/consumer/show_file.c" "$work/parent/"
+   "$source/examples/consumer/show_file.c" "$source/examples/consumer/show_image_h.c" "$work/parent/"
 # Bytes that a text-mode standard output on Windows passes unchanged.
 printf 'any file, embedded as it is' >"$work/parent/font"
 cat >"$work/parent/CMakeLists.txt" <<'CMAKE'
@@ -27,6 +27,9 @@ add_executable(show_image show_image.c)
 mkbin_add_image(show_image prog.TLD ARRAY_NAME prog)
 add_executable(show_file show_file.c)
 mkbin_add_array(show_file font ARRAY_NAME blob)
+# The defining source on COFF: the assembler's .incbin.
+add_executable(show_image_h show_image_h.c)
+mkbin_add_image(show_image_h prog.TLD)
 CMAKE
 
 cmake -S "$work/parent" -B "$work/build" -DMKBIN_SOURCE="$source" \
@@ -43,6 +46,8 @@ ctest --test-dir "$work/build" -N | grep -q parent_own_test ||
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 "$wine" "$work/build/show_image.exe" >"$work/shown.BIN" 2>/dev/null
 cmp "$work/expected.BIN" "$work/shown.BIN" || { echo "show_image.exe: wrong bytes"; exit 1; }
+"$wine" "$work/build/show_image_h.exe" >"$work/shown.BIN" 2>/dev/null
+cmp "$work/expected.BIN" "$work/shown.BIN" || { echo "show_image_h.exe: wrong bytes"; exit 1; }
 "$wine" "$work/build/show_file.exe" >"$work/shown.font" 2>/dev/null
 cmp "$work/parent/font" "$work/shown.font" || { echo "show_file.exe: wrong bytes"; exit 1; }
 echo "cross build for Windows: embedded through host programs, right bytes under wine"

@@ -187,6 +187,18 @@ gcc -std=c99 "${flags[@]}" -DMKBIN_ROAD_ITEMS -c -o /dev/null text/text.array.c 
   fail "NULL_TERMINATED compiled on the road of items, which has no zero"
 grep -q 'NULL_TERMINATED needs' "$work/err" || { cat "$work/err"; fail "no word on NULL_TERMINATED"; }
 
+# A size that no C int holds: C stops with a message, C++ takes it.
+cat >huge.cmake <<EOF
+include("$source/cmake/mkbinHeader.cmake")
+mkbin_write_declaration("$work/huge.h" huge 3000000000 "" MKBIN_H_huge huge.bin)
+EOF
+cmake -P huge.cmake
+printf '#include "huge.h"\nint main(void) { return huge[0]; }\n' >huge.c
+gcc -std=c99 -c -o /dev/null huge.c 2>"$work/err" && fail "a size beyond an int compiled as C"
+grep -q 'more than an int holds' "$work/err" || { cat "$work/err"; fail "no word on the size beyond an int"; }
+cp huge.c huge.cpp
+g++ -std=c++11 "${flags[@]}" -c -o /dev/null huge.cpp || fail "a size beyond an int does not compile as C++"
+
 # C++: the bytes as a view, in one call.
 cat >views.cpp <<'EOF'
 #include "all.h"
@@ -212,6 +224,20 @@ for std in c++17 c++20; do
     $cxx -std=$std "${flags[@]}" -I all -o views views.cpp -x c++ all/all.array.c && ./views ||
       fail "$cxx -std=$std: the views of all are wrong"
   done
+done
+
+# Cross compilers of other hosts: the road of .incbin puts the file's
+# bytes, and nothing else, in their read-only data.
+for cc in i686-linux-gnu-gcc s390x-linux-gnu-gcc aarch64-linux-gnu-gcc x86_64-w64-mingw32-gcc; do
+  command -v $cc >/dev/null || continue
+  target=${cc%-gcc}
+  $cc -std=c99 "${flags[@]}" -O2 -c -o "cross-$target.o" all/all.array.c || fail "$cc does not compile all"
+  data=.rodata
+  [ "$target" = x86_64-w64-mingw32 ] && data=.rdata
+  $target-objcopy -O binary -j $data "cross-$target.o" "cross-$target.bin"
+  cmp -s "cross-$target.bin" all.bin || fail "$cc: the read-only data is not the file's bytes"
+  $target-nm "cross-$target.o" | grep -q ' R all$' || fail "$cc: all is no read-only symbol"
+  echo "header: $cc takes .incbin, the bytes in $data"
 done
 
 # Small targets, where their compilers are installed: a unit that takes
