@@ -70,6 +70,12 @@ const ConversionCase conversion_cases[] = {
      "00 00 | 19 00 00 00 00 00 00 02 00 AA", "", read_errors(1 + 1) + bad_record(255)},
     {"cut short in a skipped value", "00 00 | 16 01", "",
      read_errors(3 + 1) + bad_record(255)},
+    {"a byte-counted skip's count is its one byte, whatever follows",
+     "00 00 | 07 00 00 00 00 03 01 00 00 | 0A 00 00 01 00 41 | 05", "41", ""},
+    {"a word-counted skip's count is its two bytes, whatever follows",
+     "00 00 | 19 00 00 00 00 00 00 02 00 01 00 | 0A 00 00 01 00 42 | 05", "42", ""},
+    {"a data record's count is its two bytes, whatever follows",
+     "00 00 | 0A 00 00 02 00 01 00 | 0A 00 00 01 00 43 | 05", "01 00 43", ""},
 };
 
 void PrintTo(const ConversionCase &c, std::ostream *os) { *os << c.what; }
@@ -387,6 +393,29 @@ TEST_P(WindowEdges, RecordsCutAtEveryOffset)
 INSTANTIATE_TEST_SUITE_P(Cases, WindowEdges, testing::ValuesIn(window_cases),
                          name_of_what<WindowCase>);
 
+// Data and fill records of every count around `run_slack`, the longest run
+// moved in one fixed-size piece: a record alone, between records of other
+// kinds, and runs of three of them.
+TEST(Conversion, RunsAroundTheFixedPieceSize)
+{
+    for (std::size_t count = 1; count <= run_slack + 2; count++) {
+        std::string bytes;
+        for (std::size_t i = 0; i < count; i++)
+            bytes += static_cast<char>(0xA0 + i);
+        const std::string count_bytes{static_cast<char>(count), '\0'};
+        const std::string data = from_hex("0A 00 00") + count_bytes + bytes;
+        const std::string fill = from_hex("0F 00 00") + count_bytes + from_hex("00 00");
+        const std::string zeros(count, '\0');
+        const std::string value = from_hex("16 01 02 03 04");
+        const std::string load_file = from_hex("00 00") + value + data + value + fill + value +
+                                      data + data + data + fill + fill + fill + from_hex("05");
+        const std::string image = bytes + zeros + bytes + bytes + bytes + zeros + zeros + zeros;
+        Conversion result = convert(load_file);
+        EXPECT_EQ(result.out, "") << count;
+        EXPECT_EQ(to_hex(result.image), to_hex(image)) << "records of " << count << " bytes";
+    }
+}
+
 // Short runs gathered when the image block is nearly full, at every fill
 // of its last bytes: each is one fixed-size copy, which must start a new
 // block when it would not fit.
@@ -411,7 +440,9 @@ TEST(Conversion, ShortRunsAtTheEndOfTheImageBlock)
         runs_image += std::string("xy") + static_cast<char>('A' + i);
     }
     runs += from_hex("05");
-    for (std::size_t left = 0; left <= 4 * run_slack + 41 + 36; left++) {
+    // Every number of bytes left in the block up to the runs' whole image,
+    // so that each of its records meets the block's end once.
+    for (std::size_t left = 0; left <= runs_image.size(); left++) {
         std::string image;
         std::string load_file = lead_to(2, image);
         for (std::size_t n = image_block_size - left; n > 0;) {

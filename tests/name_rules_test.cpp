@@ -27,6 +27,8 @@ const NameCase name_cases[] = {
     {"dir/.x", "dir/.x", "dir/"},
     {"./prog", "./prog.TLD", "./prog"},
     {"../up/prog.x", "../up/prog.x", "../up/prog"},
+    {"d.x/", "d.x/.TLD", "d.x/"},          // a name that ends in a separator
+    {"d.x\\", "d.x\\.TLD", "d.x\\"},
 };
 
 void PrintTo(const NameCase &c, std::ostream *os)

@@ -48,16 +48,19 @@ TEST_F(ProgramTest, OutputNameThatBecomesTheInputNeverEmptiesIt)
             unlink(output.c_str());
         }
     });
-    int refused = 0;
-    for (int i = 0; i < 300 && got("in.TLD") == load_file; i++) {
+    int refused = 0, written = 0;
+    // Until the race has gone both ways, or long enough to say it can't.
+    for (int i = 0; i < 3000 && got("in.TLD") == load_file && (refused == 0 || written == 0); i++) {
         RunResult result = run(mkbin_path, {"in", "out.BIN"});
         EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
         refused += result.status == 1;
+        written += result.status == 0;
     }
     done = true;
     flipper.join();
     EXPECT_TRUE(got("in.TLD") == load_file) << "the input was emptied";
-    RecordProperty("refused", refused);
+    EXPECT_GT(refused, 0) << "the link never came while mkbin ran: no race was tried";
+    EXPECT_GT(written, 0) << "the name was never free while mkbin ran: no race was tried";
 }
 
 // An output that is a pipe (a FIFO) whose reader goes after its first byte:
@@ -261,6 +264,42 @@ TEST_F(ProgramTest, OutputThatCantBePreparedIsNotLeftBehind)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, " -- can't open output file prog.BIN\n");
     EXPECT_EQ(files(), std::set<std::string>{"prog.TLD"});
+}
+
+// Outputs are created as any program creates files: 0666 less the umask.
+TEST_F(ProgramTest, OutputsAreCreatedWithTheUmask)
+{
+    put("prog.TLD", from_hex("00 00 | 0A 00 00 01 00 41 | 05"));
+    for (mode_t mask : {mode_t{022}, mode_t{0}, mode_t{077}}) {
+        const mode_t old = umask(mask);
+        RunResult image = run(mkbin_path, {"prog"});
+        RunResult text = run(mkarr_path, {"prog"});
+        umask(old);
+        ASSERT_EQ(image.status, 0);
+        ASSERT_EQ(text.status, 0);
+        for (const char *output : {"prog.BIN", "prog.ARR"}) {
+            struct stat made {};
+            ASSERT_EQ(stat((dir / output).c_str(), &made), 0);
+            EXPECT_EQ(made.st_mode & 0777, 0666 & ~mask) << output << " under umask " << mask;
+            fs::remove(dir / output);
+        }
+    }
+}
+
+// After its output has failed, mkarr still reads its input to the end, so
+// that the program writing into it through a pipe is not killed.
+TEST_F(ProgramTest, MkarrReadsToTheEndAfterAFailedWrite)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    ASSERT_EQ(mkfifo((dir / "in.BIN").c_str(), 0600), 0);
+    fs::create_symlink("/dev/full", dir / "full.x");
+    // The status is that of the writer: 141 where SIGPIPE killed it.
+    RunResult result = run_program(
+        "sh", {"-c", "head -c 3000000 /dev/zero >in.BIN & " + shell_command(mkarr_path) +
+                         " in full.x; mkarr=$?; wait $!; writer=$?; echo $mkarr $writer"},
+        dir.path);
+    EXPECT_EQ(result.out, "255 0\n");
 }
 
 } // namespace

@@ -185,6 +185,32 @@ std::string contents_of(std::FILE *stream)
     return bytes;
 }
 
+StdoutCapture start_capture()
+{
+    std::fflush(stdout);
+    StdoutCapture capture;
+    capture.file = std::tmpfile();
+    capture.saved = dup(fileno(stdout));
+    if (capture.file == nullptr || capture.saved < 0 ||
+        dup2(fileno(capture.file), fileno(stdout)) < 0)
+        throw std::runtime_error("cannot capture standard output");
+    return capture;
+}
+
+std::string end_capture(StdoutCapture &capture)
+{
+    std::fflush(stdout);
+    dup2(capture.saved, fileno(stdout));
+    close(capture.saved);
+    // What the stream had on record (an error, an end) belongs to the
+    // captured run, not to the tests that follow.
+    std::clearerr(stdout);
+    std::string written = contents_of(capture.file);
+    std::fclose(capture.file);
+    capture = {};
+    return written;
+}
+
 std::string read_file(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);

@@ -54,6 +54,14 @@ std::string contents_of(std::FILE *stream);
 // Runs `call` with standard output captured, and gives what it wrote.
 template <typename Call> std::string stdout_of(Call call);
 
+// Standard output put into a temporary file, and given back.
+struct StdoutCapture {
+    int saved = -1;
+    std::FILE *file = nullptr;
+};
+StdoutCapture start_capture();
+std::string end_capture(StdoutCapture &capture);
+
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
 
@@ -141,11 +149,9 @@ protected:
 
 template <typename Call> std::string stdout_of(Call call)
 {
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
+    StdoutCapture capture = start_capture();
     call();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
+    return end_capture(capture);
 }
 
 #endif
