@@ -70,12 +70,6 @@ const ConversionCase conversion_cases[] = {
      "00 00 | 19 00 00 00 00 00 00 02 00 AA", "", read_errors(1 + 1) + bad_record(255)},
     {"cut short in a skipped value", "00 00 | 16 01", "",
      read_errors(3 + 1) + bad_record(255)},
-    {"a byte-counted skip's count is its one byte, whatever follows",
-     "00 00 | 07 00 00 00 00 03 01 00 00 | 0A 00 00 01 00 41 | 05", "41", ""},
-    {"a word-counted skip's count is its two bytes, whatever follows",
-     "00 00 | 19 00 00 00 00 00 00 02 00 01 00 | 0A 00 00 01 00 42 | 05", "42", ""},
-    {"a data record's count is its two bytes, whatever follows",
-     "00 00 | 0A 00 00 02 00 01 00 | 0A 00 00 01 00 43 | 05", "01 00 43", ""},
 };
 
 void PrintTo(const ConversionCase &c, std::ostream *os) { *os << c.what; }
@@ -392,6 +386,34 @@ TEST_P(WindowEdges, RecordsCutAtEveryOffset)
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowEdges, testing::ValuesIn(window_cases),
                          name_of_what<WindowCase>);
+
+// A count is as wide as its field, whatever bytes follow it: each record
+// here is followed by bytes that would make a wider count larger (by 256,
+// or by 65,536 for a 16-bit count), and by enough records that a record of
+// that larger length would still lie whole among the bytes read ahead.
+TEST(Conversion, CountsAreReadToTheirWidth)
+{
+    const struct {
+        const char *what;
+        const char *record;
+        const char *image;
+    } cases[] = {
+        {"byte-counted skip", "07 00 00 00 00 03 01 00 00", ""},
+        {"word-counted skip", "19 00 00 00 00 00 00 02 00 01 00", ""},
+        {"data", "0A 00 00 02 00 01 00", "01 00"},
+        {"fill", "0F 00 00 02 00 00 00", "00 00"},
+    };
+    std::string tail, tail_image;
+    for (int i = 0; i < 80; i++) {
+        tail += from_hex("0A 00 00 E8 03") + std::string(999, 'a') + static_cast<char>('A' + i % 26);
+        tail_image += std::string(999, 'a') + static_cast<char>('A' + i % 26);
+    }
+    for (const auto &c : cases) {
+        Conversion result = convert(from_hex(std::string("00 00") + c.record) + tail + from_hex("05"));
+        EXPECT_EQ(result.out, "") << c.what;
+        EXPECT_TRUE(result.image == from_hex(c.image) + tail_image) << c.what << ": " << to_hex(result.image.substr(0, 16));
+    }
+}
 
 // Data and fill records of every count around `run_slack`, the longest run
 // moved in one fixed-size piece: a record alone, between records of other
