@@ -19,6 +19,47 @@
 #error "MKBIN_PATH must name the built mkbin"
 #endif
 
+namespace {
+
+// How long one test may run (MKBIN_TEST_SECONDS, default 60): a conversion
+// that never ends fails its test then, rather than at the test runner's
+// far limit, and so does a program that a test started, which gets the
+// same alarm.
+unsigned test_seconds()
+{
+    const char *setting = std::getenv("MKBIN_TEST_SECONDS");
+    return setting != nullptr ? static_cast<unsigned>(std::strtoul(setting, nullptr, 10)) : 60;
+}
+
+// The process group of the program that a test is running, which the
+// alarm ends with the test (a traced program too, whose tracer alone
+// would not take it along).
+volatile std::sig_atomic_t running_group = 0;
+
+void end_the_test(int)
+{
+    if (running_group > 0)
+        kill(-running_group, SIGKILL);
+    signal(SIGALRM, SIG_DFL);
+    raise(SIGALRM);
+}
+
+struct Watchdog : testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &) override
+    {
+        signal(SIGALRM, end_the_test);
+        alarm(test_seconds());
+    }
+    void OnTestEnd(const testing::TestInfo &) override { alarm(0); }
+};
+
+const bool watchdog_set = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new Watchdog);
+    return true;
+}();
+
+} // namespace
+
 const char *const mkbin_path = MKBIN_PATH;
 const char *const mkarr_path = MKARR_PATH;
 const char *const examples_dir = EXAMPLES_DIR;
@@ -274,6 +315,7 @@ RunResult run_program(const std::string &program,
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
+        setpgid(0, 0);
         int in = open(in_path.c_str(), O_RDONLY);
         int out = -1;
         int ends[2];
@@ -308,8 +350,11 @@ RunResult run_program(const std::string &program,
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    setpgid(pid, pid);
+    running_group = pid;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
+    running_group = 0;
     RunResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.out = streams.out == Stdout::file ? read_file(out_path) : "";
