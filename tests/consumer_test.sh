@@ -62,8 +62,7 @@ left=$(find "$consumer/mkbin/show_image" -type f \( -name 'prog.*' ! -name '*.TL
 
 # A failing mkarr (pointed at through the cross-build setting) leaves no
 # array text, header or items either.
-printf '#!/bin/sh\nprintf "static char" > "$2"\nexit 255\n' >"$work/failing-mkarr"
-chmod +x "$work/failing-mkarr"
+failing_mkarr "$work/failing-mkarr"
 cp "$source/examples/prog.TLD" "$files/firmware"
 failing="$work/failing"
 cmake -S "$source/examples/consumer" -B "$failing" -DCMAKE_PREFIX_PATH="$work/prefix" \

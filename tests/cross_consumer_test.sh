@@ -7,10 +7,10 @@
 #   cross_consumer_test.sh SOURCE_DIR HOST_MKBIN
 set -euo pipefail
 source=$(cd "$1" && pwd) host_mkbin=$2
-command -v x86_64-w64-mingw32-gcc >/dev/null || command -v x86_64-w64-mingw32-gcc-posix >/dev/null ||
-  { echo "no mingw-w64: skipped"; exit 77; }
 source "$(dirname "$0")/wine.sh"
-[ -x "$wine" ] || { echo "no wine64: skipped"; exit 77; }
+command -v x86_64-w64-mingw32-gcc >/dev/null || command -v x86_64-w64-mingw32-gcc-posix >/dev/null ||
+  skip "no mingw-w64"
+[ -x "$wine" ] || skip "no wine64"
 
 mkdir "$work/parent"
 cp "$source/examples/prog.TLD" "$source/examples/consumer/show_image.c" \

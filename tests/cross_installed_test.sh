@@ -6,11 +6,10 @@
 #   cross_installed_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$(cd "$2" && pwd)
+. "$(dirname "$0")/shell_support.sh"
 for tool in aarch64-linux-gnu-gcc aarch64-linux-gnu-g++ qemu-aarch64; do
-  command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 77; }
+  command -v $tool >/dev/null || skip "no $tool"
 done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 printf 'any file, embedded as it is' >"$work/font"
 cmake -S "$source/examples/consumer" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \

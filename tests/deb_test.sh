@@ -4,9 +4,8 @@
 #   deb_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
-command -v dpkg-deb >/dev/null || { echo "no dpkg-deb: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/shell_support.sh"
+command -v dpkg-deb >/dev/null || skip "no dpkg-deb"
 
 (cd "$build" && cpack -G "TGZ;DEB" -B "$work/packages" >/dev/null)
 deb=$(ls "$work"/packages/*.deb)

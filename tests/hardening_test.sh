@@ -5,8 +5,9 @@
 set -euo pipefail
 build=$1
 shift
+. "$(dirname "$0")/shell_support.sh"
 for tool in readelf nm; do
-  command -v $tool >/dev/null || { echo "no $tool: skipped"; exit 77; }
+  command -v $tool >/dev/null || skip "no $tool"
 done
 objects=$(find "$build/CMakeFiles" -path '*mkbin_*.dir*' -name '*.o' \
             \( -path '*frame*' -o -path '*load_file*' -o -path '*array_text*' \))

@@ -57,8 +57,7 @@ damaged)
   [ ! -e cut.BIN ] && [ ! -e cut.ARR ] || fail "a damaged image was left behind"
   # An mkarr that fails part way leaves no array to be taken as up to date.
   cp "$source/examples/prog.TLD" half.TLD
-  printf '#!/bin/sh\nprintf "static char" > "$2"\nexit 255\n' >failing-mkarr
-  chmod +x failing-mkarr
+  failing_mkarr failing-mkarr
   if make -s MKBIN="$mkbin" MKARR="$work/failing-mkarr" half.ARR 2>/dev/null; then
     fail "a failed mkarr made half.ARR"
   fi

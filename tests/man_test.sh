@@ -2,7 +2,8 @@
 # The man pages render, and groff finds nothing to warn about.
 #   man_test.sh DOCS_DIR
 set -euo pipefail
-command -v groff >/dev/null || { echo "no groff: skipped"; exit 77; }
+. "$(dirname "$0")/shell_support.sh"
+command -v groff >/dev/null || skip "no groff"
 for page in "$1"/mkbin.1 "$1"/mkarr.1; do
   warnings=$(groff -ww -z -man -t "$page" 2>&1)
   [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }

@@ -8,6 +8,12 @@ test_name=${test_name%_test}
 fail() { echo "$test_name: $*" >&2; exit 1; }
 skip() { echo "$test_name: skipped: $*"; exit 77; }
 
+# failing_mkarr FILE: an mkarr that writes part of its output and fails.
+failing_mkarr() {
+  printf '#!/bin/sh\nprintf "static char" > "$2"\nexit 255\n' >"$1"
+  chmod +x "$1"
+}
+
 # expect_failure TEXT COMMAND...: the command fails, and says TEXT (blanks
 # and line ends taken as one blank).
 expect_failure() {

@@ -7,9 +7,8 @@
 #   subproject_test.sh SOURCE_DIR
 set -euo pipefail
 source=$(cd "$1" && pwd)
-command -v cc >/dev/null || { echo "no C compiler: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/shell_support.sh"
+command -v cc >/dev/null || skip "no C compiler"
 
 mkdir -p "$work/parent"
 cp "$source/examples/prog.TLD" "$work/parent/prog.TLD"
