@@ -311,7 +311,7 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   get_filename_component(ARRAY_TEXT "${ARRAY_TEXT}" ABSOLUTE)
   get_filename_component(dir "${ARRAY_TEXT}" DIRECTORY)
   file(SIZE "${BYTES}" size)
-  file(MD5 "${BYTES}" hash)
+  file(SHA256 "${BYTES}" hash)
   mkbin_write_declaration("${dir}/${NAME}.h" "${NAME}" ${size} "${NULL_TERMINATED}"
     "MKBIN_H_${NAME}" "${BYTES}")
   mkbin_write_definition("${dir}/${NAME}.array.c" "${NAME}" ${size} "${NULL_TERMINATED}"

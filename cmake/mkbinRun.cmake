@@ -70,7 +70,7 @@ if(IS_DIRECTORY "${INPUT}")
   file(REMOVE ${outputs})
   message(FATAL_ERROR "${INPUT} is a folder, not a file")
 endif()
-file(MD5 "${INPUT}" hash)
+file(SHA256 "${INPUT}" hash)
 # The array text depends on the bytes and on the programs that read them.
 set(wanted "${MODE} ${hash}")
 set(bytes "${INPUT}")
