@@ -5,20 +5,14 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 find_program(CLANG_TIDY_EXE NAMES clang-tidy clang-tidy-14)
 find_program(CPPCHECK_EXE NAMES cppcheck)
 
-set(analyzed_sources
-  ${PROJECT_SOURCE_DIR}/common/frame.cpp
-  ${PROJECT_SOURCE_DIR}/mkbin/reader.cpp
-  ${PROJECT_SOURCE_DIR}/mkbin/convert.cpp
-  ${PROJECT_SOURCE_DIR}/mkbin/main.cpp
-  ${PROJECT_SOURCE_DIR}/mkarr/array_text.cpp
-  ${PROJECT_SOURCE_DIR}/mkarr/main.cpp)
+set(analyzed_sources ${mkbin_program_sources})
 
 set(analyze_commands)
 if(CLANG_TIDY_EXE)
   string(REPLACE ";" "|" analyzed_list "${analyzed_sources}")
   list(APPEND analyze_commands
     COMMAND ${CMAKE_COMMAND} -DCLANG_TIDY=${CLANG_TIDY_EXE} -DBUILD_DIR=${PROJECT_BINARY_DIR}
-            -DSOURCES=${analyzed_list} -P ${CMAKE_CURRENT_LIST_DIR}/analyzeRun.cmake)
+            -DSOURCES=${analyzed_list} -P ${CMAKE_CURRENT_LIST_DIR}/scripts/analyze_run.cmake)
 endif()
 if(CPPCHECK_EXE)
   list(APPEND analyze_commands

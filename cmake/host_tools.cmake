@@ -3,17 +3,18 @@
 # for the build host: MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR when given
 # (installed host programs), else this tree built once more for the host,
 # with the host's own compiler.
-set(MKBIN_HOST_MKBIN "" CACHE FILEPATH "mkbin for the build host, used by the functions in a cross build")
-set(MKBIN_HOST_MKARR "" CACHE FILEPATH "mkarr for the build host, used by the functions in a cross build")
 
-include("${CMAKE_CURRENT_LIST_DIR}/mkbinImage.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/consumer/mkbin_functions.cmake")
 mkbin_check_host_programs()
 
 if(NOT CMAKE_CROSSCOMPILING OR (MKBIN_HOST_MKBIN AND MKBIN_HOST_MKARR))
   return()
 endif()
 
-find_program(MKBIN_HOST_CXX NAMES c++ g++ clang++ NO_CMAKE_FIND_ROOT_PATH)
+if(NOT MKBIN_HOST_CXX)
+  find_program(mkbin_host_cxx NAMES c++ g++ clang++ NO_CMAKE_FIND_ROOT_PATH)
+  set(MKBIN_HOST_CXX "${mkbin_host_cxx}")
+endif()
 if(NOT MKBIN_HOST_CXX)
   message(FATAL_ERROR
     "mkbin: this is a cross build, and the build host has no C++ compiler (c++, g++ or "
@@ -50,9 +51,9 @@ ExternalProject_Add(mkbin_host_tools
   BUILD_BYPRODUCTS ${host_programs})
 # Built again when a source of the programs changes, and only then, so
 # that a build with nothing changed does nothing.
-file(GLOB_RECURSE host_sources
-     ${PROJECT_SOURCE_DIR}/common/* ${PROJECT_SOURCE_DIR}/mkbin/* ${PROJECT_SOURCE_DIR}/mkarr/*)
-ExternalProject_Add_StepDependencies(mkbin_host_tools build ${host_sources}
+file(GLOB host_headers ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/mkbin/*.h
+     ${PROJECT_SOURCE_DIR}/mkarr/*.h)
+ExternalProject_Add_StepDependencies(mkbin_host_tools build ${mkbin_program_sources} ${host_headers}
   ${PROJECT_SOURCE_DIR}/CMakeLists.txt ${PROJECT_SOURCE_DIR}/cmake/programs.cmake)
 set_property(GLOBAL PROPERTY mkbin_host_programs ${host_programs})
 message(STATUS "mkbin: a cross build; the functions run mkbin and mkarr built for the host in ${host_dir}")

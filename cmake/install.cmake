@@ -39,7 +39,7 @@ install(FILES examples/prog.TLD examples/prog.hex examples/Makefile
 install(DIRECTORY examples/consumer DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The make rules, with the header's writer beside them, for a Makefile to
 # include.
-install(FILES cmake/mkbin.mk cmake/mkbinHeader.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/mkbin)
+install(FILES cmake/consumer/mkbin.mk cmake/consumer/mkbin_header.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/mkbin)
 # A static-pie program is position-independent (ET_DYN, for ASLR) and needs
 # no shared library, which lintian takes for a shared library without its
 # prerequisites.
@@ -54,13 +54,14 @@ endif()
 
 set(mkbin_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/mkbin)
 install(EXPORT mkbinTargets NAMESPACE mkbin:: DESTINATION ${mkbin_config_dir})
-configure_package_config_file(cmake/mkbinConfig.cmake.in
+set(mkbin_functions_dir ${mkbin_config_dir})
+configure_package_config_file(cmake/consumer/mkbinConfig.cmake.in
   ${PROJECT_BINARY_DIR}/install/mkbinConfig.cmake
-  INSTALL_DESTINATION ${mkbin_config_dir})
+  INSTALL_DESTINATION ${mkbin_config_dir} PATH_VARS mkbin_functions_dir)
 install(FILES
   ${PROJECT_BINARY_DIR}/install/mkbinConfig.cmake
   ${PROJECT_BINARY_DIR}/mkbinConfigVersion.cmake
-  cmake/mkbinImage.cmake
-  cmake/mkbinRun.cmake
-  cmake/mkbinHeader.cmake
+  cmake/consumer/mkbin_functions.cmake
+  cmake/consumer/mkbin_step.cmake
+  cmake/consumer/mkbin_header.cmake
   DESTINATION ${mkbin_config_dir})

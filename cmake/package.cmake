@@ -1,6 +1,4 @@
 # The .tar.gz and .deb packages of the installed layout (cpack).
-set(MKBIN_PACKAGE_CONTACT "mkbin developers" CACHE STRING
-    "Maintainer of the packages, as \"Name <address>\"")
 set(CPACK_PACKAGE_NAME mkbin)
 set(CPACK_PACKAGE_VENDOR "mkbin developers")
 set(CPACK_PACKAGE_CONTACT "${MKBIN_PACKAGE_CONTACT}")
@@ -33,8 +31,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
 endif()
 # A .deb carries the news as a changelog in Debian's format as well.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debianChangelog.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debianMultiArch.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/scripts/debian_changelog.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/scripts/debian_multi_arch.cmake)
 set(CPACK_MKBIN_NEWS ${PROJECT_SOURCE_DIR}/NEWS.md)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

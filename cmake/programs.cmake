@@ -2,16 +2,9 @@
 # build, and linked statically where the toolchain can, since a build that
 # embeds many small files starts the programs once for each.
 include(CheckCXXSourceCompiles)
-
-# The tests of a Linux cross build run the programs through the target's
-# emulator, which for i686 is the sysroot's own dynamic loader: there, as
-# the project being built, they are linked against the sysroot's libraries.
-set(mkbin_static_default ON)
-if(mkbin_top_level AND CMAKE_CROSSCOMPILING AND NOT WIN32)
-  set(mkbin_static_default OFF)
-endif()
-option(MKBIN_STATIC "Link mkbin and mkarr statically where the toolchain can" ${mkbin_static_default})
-option(MKBIN_HARDEN "Build mkbin and mkarr hardened (stack protector, fortify, full RELRO)" ON)
+include(CMakePushCheckState)
+# The checks' settings stay within this file.
+cmake_push_check_state(RESET)
 
 # Compile options for the programs' code, and link options for the two
 # programs alone: the unit tests link the same code dynamically.
@@ -85,6 +78,7 @@ elseif(MKBIN_STATIC AND NOT WIN32 AND NOT APPLE AND
     endif()
   endif()
 endif()
+cmake_pop_check_state()
 message(STATUS "mkbin and mkarr are linked: ${MKBIN_LINKAGE}")
 
 # The programs carry no .comment section (the compilers' and libraries'

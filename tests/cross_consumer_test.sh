@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A project that takes this tree in from source and cross-builds for
-# Windows with cmake/mingw-w64-x86_64.cmake: its build embeds through mkbin
+# Windows with cmake/toolchains/mingw-w64-x86_64.cmake: its build embeds through mkbin
 # and mkarr built for the build host, and the Windows programs it makes,
 # run under wine, give back the right bytes; the consumer keeps its own
 # tests, and the host programs build within the parent's make -j.
@@ -33,7 +33,7 @@ mkbin_add_image(show_image_h prog.TLD)
 CMAKE
 
 cmake -S "$work/parent" -B "$work/build" -DMKBIN_SOURCE="$source" \
-  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" >"$work/log" 2>&1 ||
+  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/mingw-w64-x86_64.cmake" >"$work/log" 2>&1 ||
   { cat "$work/log"; exit 1; }
 cmake --build "$work/build" -j 4 >"$work/log" 2>&1 || { tail -30 "$work/log"; exit 1; }
 # The host programs are built in the parent's jobserver, and the toolchain

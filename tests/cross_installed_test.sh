@@ -13,7 +13,7 @@ done
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 printf 'any file, embedded as it is' >"$work/font"
 cmake -S "$source/examples/consumer" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
-  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/aarch64-linux-gnu.cmake" \
   -DLOAD_FILE="$source/examples/prog.TLD" -DANY_FILE="$work/font" >"$work/log" 2>&1 ||
   { cat "$work/log"; echo "the installed package was not found in the cross build"; exit 1; }
 cmake --build "$work/build" >"$work/log" 2>&1 || { tail -30 "$work/log"; exit 1; }

@@ -45,7 +45,7 @@ for link in $(grep -o '](examples/[^)]*)' "$work/root/usr/share/doc/mkbin/README
   [ -e "$work/root/usr/share/doc/mkbin/$link" ] || { echo "the packaged README links to $link, not in the .deb"; exit 1; }
 done
 [ -f "$work/root/usr/share/doc/mkbin/examples/consumer/CMakeLists.txt" ] || { echo "no examples in the .deb"; exit 1; }
-for file in mkbin.mk mkbinHeader.cmake; do
+for file in mkbin.mk mkbin_header.cmake; do
   [ -f "$work/root/usr/share/mkbin/$file" ] || { echo "not in the .deb: /usr/share/mkbin/$file"; exit 1; }
 done
 for program in mkbin mkarr; do

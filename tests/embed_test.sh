@@ -173,7 +173,7 @@ cross_subproject)
   printf 'cmake_minimum_required(VERSION 3.20)\nproject(cross C CXX)\nadd_subdirectory(%s mkbin)\n' "$source" | lists
   printf 'add_executable(app main.c)\nmkbin_add_array(app data.bin)\n' >>"$project/CMakeLists.txt"
   show_source "$project/main.c" data_bin mkbin/data_bin.h
-  cmake -S "$project" -B "$work/b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake/aarch64-linux-gnu.cmake" \
+  cmake -S "$project" -B "$work/b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/aarch64-linux-gnu.cmake" \
     >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "the cross build does not configure"; }
   make_project "$work/b"
   make_project "$work/b"

@@ -22,7 +22,7 @@ array() {
   mkdir -p "$1"
   (cd "$1" && "$mkarr" "$work/$2" "$1.ARR")
   cmake "-DNAME=$1" "-DBYTES=$work/$2" "-DARRAY_TEXT=$work/$1/$1.ARR" "-DALIGN=${3:-}" \
-    "-DSECTION=${4:-}" "-DNULL_TERMINATED=${5:-}" -P "$source/cmake/mkbinHeader.cmake"
+    "-DSECTION=${4:-}" "-DNULL_TERMINATED=${5:-}" -P "$source/cmake/consumer/mkbin_header.cmake"
 }
 
 head -c 1048576 /dev/urandom >mib.bin
@@ -189,7 +189,7 @@ grep -q 'NULL_TERMINATED needs' "$work/err" || { cat "$work/err"; fail "no word 
 
 # A size that no C int holds: C stops with a message, C++ takes it.
 cat >huge.cmake <<EOF
-include("$source/cmake/mkbinHeader.cmake")
+include("$source/cmake/consumer/mkbin_header.cmake")
 mkbin_write_declaration("$work/huge.h" huge 3000000000 "" MKBIN_H_huge huge.bin)
 EOF
 cmake -P huge.cmake

@@ -12,7 +12,7 @@ case=$1 mkbin=$2 mkarr=$3 source=$4 build=${5:-}
 . "$(dirname "$0")/shell_support.sh"
 command -v make >/dev/null || skip "no make"
 cd "$work"
-rules="$source/cmake/mkbin.mk"
+rules="$source/cmake/consumer/mkbin.mk"
 run() { make -s MKBIN="$mkbin" MKARR="$mkarr" "$@"; }
 # compile PROGRAM SOURCES...: a C program with every warning an error.
 compile() {

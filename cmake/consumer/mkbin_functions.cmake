@@ -20,7 +20,7 @@
 # status 0.
 
 include_guard(GLOBAL)
-include("${CMAKE_CURRENT_LIST_DIR}/mkbinHeader.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/mkbin_header.cmake")
 
 # MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR, the programs of the build host
 # that a cross build runs, name files that are there, both or neither.
@@ -225,9 +225,9 @@ set(MKARR [==[${mkarr}]==])
       OUTPUT "${stamp}"
       BYPRODUCTS ${outputs}
       COMMAND "${CMAKE_COMMAND}" "-DSETTINGS=${settings}"
-              -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRun.cmake"
-      DEPENDS "${file}" "${settings}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinRun.cmake"
-              "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbinHeader.cmake" ${mkbin} ${mkarr} ${made_by}
+              -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbin_step.cmake"
+      DEPENDS "${file}" "${settings}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbin_step.cmake"
+              "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbin_header.cmake" ${mkbin} ${mkarr} ${made_by}
       COMMENT "Embedding ${file} as ${name}"
       VERBATIM)
     list(APPEND stamps "${stamp}")

@@ -13,9 +13,8 @@ MKBIN ?= mkbin
 MKARR ?= mkarr
 CMAKE ?= cmake
 mkbin_rules_dir := $(dir $(lastword $(MAKEFILE_LIST)))
-# Beside this file where it is installed, in cmake/ of the source tree.
-MKBIN_HEADER ?= $(firstword $(wildcard $(mkbin_rules_dir)mkbinHeader.cmake \
-                                       $(mkbin_rules_dir)../cmake/mkbinHeader.cmake))
+# The header's writer stands beside this file, installed or not.
+MKBIN_HEADER ?= $(mkbin_rules_dir)mkbin_header.cmake
 MKBIN_EXTENSIONS ?= bin dat raw png jpg jpeg gif bmp ico svg ttf otf woff woff2 wav ogg mp3 \
                     txt json xml html htm css js glsl vert frag comp spv der pem key
 

@@ -3,7 +3,7 @@
 # defines it. Included by the CMake functions and their build step; run on
 # its own by the make rules:
 #   cmake -DNAME=<name> -DBYTES=<file> -DARRAY_TEXT=<NAME.ARR> [-DALIGN=<n>]
-#         [-DSECTION=<name>] [-DNULL_TERMINATED=ON] -P mkbinHeader.cmake
+#         [-DSECTION=<name>] [-DNULL_TERMINATED=ON] -P mkbin_header.cmake
 # which writes NAME.h and NAME.array.c beside NAME.ARR, whose array must be
 # named NAME (mkarr run in that folder).
 cmake_policy(VERSION 3.20)

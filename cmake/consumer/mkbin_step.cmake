@@ -8,7 +8,7 @@
 #   cmake -DSETTINGS=<dir>/settings.cmake -P mkbinRun.cmake
 cmake_policy(VERSION 3.20)
 include("${SETTINGS}")
-include("${CMAKE_CURRENT_LIST_DIR}/mkbinHeader.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/mkbin_header.cmake")
 
 set(include_dir "${DIR}/include")
 set(folder "${include_dir}/${PREFIX}")
