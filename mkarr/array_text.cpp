@@ -15,11 +15,9 @@ constexpr char closing[] = "\n};\n\n";
 constexpr std::size_t closing_size = sizeof closing - 1;
 constexpr std::size_t line_start_size = sizeof line_start - 1;
 constexpr std::size_t item_size = 4; // "0x%02x"
-constexpr std::size_t slot_size = 8; // an item and its comma, padded
 
-// "0x%02x," of every byte value, so that no item goes through printf and
-// each is one fixed-size copy.
-using item_table = std::array<std::array<char, slot_size>, 256>;
+// "0x%02x," of every byte value, so that no item goes through printf.
+using item_table = std::array<std::array<char, item_size + 1>, 256>;
 
 constexpr item_table make_item_table()
 {
@@ -37,96 +35,44 @@ constexpr item_table make_item_table()
 
 constexpr item_table items = make_item_table();
 
-// What goes before an item: the comma after the one before it, then the
-// line start when the item opens a line.
-char *put_separator(char *p, unsigned column, bool &need_comma)
-{
-    if (need_comma)
-        *p++ = ',';
-    need_comma = true;
-    if (column == 0) {
-        std::memcpy(p, line_start, line_start_size);
-        p += line_start_size;
-    }
-    return p;
-}
-
-char *put_item(char *p, unsigned char byte, unsigned &column,
-               bool &need_comma)
-{
-    p = put_separator(p, column, need_comma);
-    std::memcpy(p, items[byte].data(), item_size);
-    column = (column + 1) % items_per_line;
-    return p + item_size;
-}
-
-// A whole line of items at once; the same text as eight put_item calls
-// from column 0, but each item's comma comes from the table.
-char *put_line(char *p, const unsigned char *bytes, bool &need_comma)
-{
-    p = put_separator(p, 0, need_comma);
-    for (int k = 0; k < items_per_line; k++) {
-        std::memcpy(p, items[bytes[k]].data(), slot_size);
-        p += item_size + 1;
-    }
-    return p - 1; // the last comma belongs to the next item, if any
-}
-
-// Worst case per byte: a comma, a line start and the item; then room for
-// the padding of the last slot, or the closing.
-constexpr std::size_t text_block_size =
-    input_block_size * (1 + line_start_size + item_size) + slot_size;
-
-// Text of one block of input, from `p` on; gives the end of the text.
-char *put_block(char *p, const unsigned char *input, std::size_t size,
-                unsigned &column, bool &need_comma)
-{
-    std::size_t i = 0;
-    while (i < size) {
-        if (column == 0 && size - i >= items_per_line) {
-            p = put_line(p, input + i, need_comma);
-            i += items_per_line;
-        } else {
-            p = put_item(p, input[i++], column, need_comma);
-        }
-    }
-    return p;
-}
-
-// Whole blocks of input, the usual case, are formatted into a fixed text of
-// whole lines, each ",\n    0x__,0x__,...,0x__", whose hex digits alone
-// change from block to block; the first line of the array has no comma.
+// The text of whole lines of items, ",\n    0x__,0x__,...,0x__", made once
+// with its digits left to fill: every line of a run has this shape, and
+// the last one, with fewer items, is the start of it. The first line of
+// the array has no comma.
 constexpr std::size_t line_text_size =
     1 + line_start_size + items_per_line * (item_size + 1) - 1;
 constexpr std::size_t lines_per_block = input_block_size / items_per_line;
-constexpr std::size_t first_digit = 1 + line_start_size + 2;
+constexpr std::size_t first_digit_offset = 1 + line_start_size + 2;
 
-// The buffers of one run: a block of input, the text of a short one, and
-// the fixed text of whole lines, made when the first whole block comes.
+// The buffers of one run: a block of input and the text of its lines,
+// with room behind them for the closing, which goes out with the last.
+// Lines are made as they are first needed, so that a small input costs
+// few pages.
 struct array_buffers {
-    bool lines_made = false;
+    std::size_t lines_made = 0;
     unsigned char input[input_block_size];
-    char text[text_block_size];
-    char lines[lines_per_block * line_text_size];
+    char lines[lines_per_block * line_text_size + closing_size];
 };
 
-void make_lines(char *text)
+void make_lines(array_buffers &buffers, std::size_t lines)
 {
-    char *p = text;
-    for (std::size_t k = 0; k < lines_per_block; k++) {
-        unsigned column = 0;
-        bool need_comma = true;
+    for (std::size_t k = buffers.lines_made; k < lines; k++) {
+        char *line = buffers.lines + k * line_text_size;
+        line[0] = ',';
+        std::memcpy(line + 1, line_start, line_start_size);
         for (int i = 0; i < items_per_line; i++)
-            p = put_item(p, 0, column, need_comma);
+            std::memcpy(line + 1 + line_start_size + i * (item_size + 1), items[0].data(),
+                        i + 1 < items_per_line ? item_size + 1 : item_size);
     }
+    buffers.lines_made = std::max(buffers.lines_made, lines);
 }
 
-// Puts the digits of a whole block of input into the fixed text.
+// Puts the digits of the first `lines` lines of input into the text.
 // A line's eight bytes are read in one piece, the first in the low bits.
-void put_digits(char *text, const unsigned char *input)
+void put_digits(char *text, const unsigned char *input, std::size_t lines)
 {
-    for (std::size_t k = 0; k < lines_per_block; k++) {
-        char *line = text + k * line_text_size + first_digit;
+    for (std::size_t k = 0; k < lines; k++) {
+        char *line = text + k * line_text_size + first_digit_offset;
         const unsigned char *b = input + k * items_per_line;
         const std::uint64_t eight =
             b[0] | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 |
@@ -135,6 +81,15 @@ void put_digits(char *text, const unsigned char *input)
         for (int i = 0; i < items_per_line; i++)
             std::memcpy(line + i * (item_size + 1), items[eight >> 8 * i & 0xFF].data() + 2, 2);
     }
+}
+
+// The length of the text of `count` items from the start of a line: whole
+// lines, then the start of one for the items left.
+std::size_t text_size(std::size_t count)
+{
+    const std::size_t rest = count % items_per_line;
+    return count / items_per_line * line_text_size +
+           (rest == 0 ? 0 : 1 + line_start_size + rest * (item_size + 1) - 1);
 }
 
 } // namespace
@@ -146,23 +101,24 @@ void write_array(std::FILE *in, std::FILE *out, std::string &name)
     put_output(out, head.data(), head.size());
 
     array_buffers buffers;
-    bool need_comma = false;
+    bool first = true;
     std::size_t got;
-    while ((got = std::fread(buffers.input, 1, input_block_size, in)) == input_block_size) {
+    do {
+        got = std::fread(buffers.input, 1, input_block_size, in);
         if (std::ferror(out))
             continue; // nothing more goes out, but the input is read to its end
-        if (!buffers.lines_made) {
-            make_lines(buffers.lines);
-            buffers.lines_made = true;
+        // A last line of fewer items reads eight bytes all the same.
+        const std::size_t lines = (got + items_per_line - 1) / items_per_line;
+        std::memset(buffers.input + got, 0, lines * items_per_line - got);
+        make_lines(buffers, lines);
+        put_digits(buffers.lines, buffers.input, lines);
+        std::size_t size = text_size(got);
+        if (got < input_block_size) { // the last text: no lines follow
+            std::memcpy(buffers.lines + size, closing, closing_size);
+            size += closing_size;
         }
-        put_digits(buffers.lines, buffers.input);
-        std::size_t skip = need_comma ? 0 : 1;
-        put_output(out, buffers.lines + skip, sizeof buffers.lines - skip);
-        need_comma = true;
-    }
-    // The rest, cut short by the read that failed, and the closing.
-    unsigned column = 0;
-    char *end = put_block(buffers.text, buffers.input, got, column, need_comma);
-    end = std::copy_n(closing, closing_size, end);
-    put_output(out, buffers.text, static_cast<std::size_t>(end - buffers.text));
+        const std::size_t skip = first && got > 0 ? 1 : 0; // the first item has no comma
+        put_output(out, buffers.lines + skip, size - skip);
+        first = false;
+    } while (got == input_block_size);
 }
