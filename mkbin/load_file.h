@@ -20,12 +20,15 @@ constexpr std::size_t window_size = MKBIN_WINDOW_SIZE;
 // spare room behind it.
 constexpr std::size_t run_slack = 16;
 
-// Where the failed reads of a load file stand.
-enum class read_failure : std::uint8_t {
-    none,      // the last host read delivered
-    last_read, // the last read failed: the next one asks for a single byte
-    due,       // the window was filled short: a failed read stands behind it
-    due_first, // the same, and that read was the stream's first host error
+// What the next read of the host must do, after what the last one met.
+enum class next_read : std::uint8_t {
+    fill,           // the last read delivered: ask for as much as fits
+    one_byte,       // the last read failed: ask for a single byte, which
+                    // most often fails again, at the least cost
+    fail,           // the window was filled short: a failed read stands
+                    // behind its bytes, and is met there without asking
+    fail_new_error, // the same, where that read was the stream's first
+                    // host error, which is forgotten if never met
 };
 
 // The state of reading one load file. A stream that can be positioned (a
@@ -34,7 +37,7 @@ enum class read_failure : std::uint8_t {
 struct load_reader {
     std::FILE *in = nullptr;
     bool reading_ahead = false;
-    read_failure failure = read_failure::none;
+    next_read next_host_read = next_read::fill;
     std::size_t next = 0; // first byte of the window not yet taken
     std::size_t end = 0;  // end of the bytes read ahead
     // Only what is read is touched, so a small load file costs few pages;

@@ -5,25 +5,45 @@
 
 namespace {
 
-bool failure_is_due(const load_reader &reader)
+// What a host read came to.
+enum class host_read { delivered, failed, filled_short, filled_short_new_error };
+
+// Every change of what the next host read must do goes through here.
+void note(load_reader &reader, host_read what)
 {
-    return reader.failure == read_failure::due || reader.failure == read_failure::due_first;
+    switch (what) {
+    case host_read::delivered:
+        reader.next_host_read = next_read::fill;
+        break;
+    case host_read::failed:
+        reader.next_host_read = next_read::one_byte;
+        break;
+    case host_read::filled_short:
+        reader.next_host_read = next_read::fail;
+        break;
+    case host_read::filled_short_new_error:
+        reader.next_host_read = next_read::fail_new_error;
+        break;
+    }
 }
 
-// The stream library keeps its end-of-file state, and a stream in that state
-// never asks the host again. A host read error must stay on record for the
-// frame, so where there is one, the end-of-file state goes by ungetc, the
-// one standard call that clears it alone; the byte it pushes back is taken
-// at once. Gives whether an error is on record.
-bool forget_end_of_file(std::FILE *in)
+bool failure_is_due(const load_reader &reader)
 {
-    if (!std::ferror(in)) {
+    return reader.next_host_read == next_read::fail ||
+           reader.next_host_read == next_read::fail_new_error;
+}
+
+// The stream library keeps its end-of-file state, and a stream in that
+// state never asks the host again. A host read error must stay on record
+// for the frame, so where there is one, the end-of-file state goes by
+// ungetc, the one standard call that clears it alone; the byte it pushes
+// back is taken at once.
+void forget_end_of_file(std::FILE *in)
+{
+    if (!std::ferror(in))
         std::clearerr(in);
-        return false;
-    }
-    if (std::feof(in) && std::ungetc(0, in) != EOF)
+    else if (std::feof(in) && std::ungetc(0, in) != EOF)
         std::getc(in);
-    return true;
 }
 
 void report_failed_read() { std::fputs(" -- error reading input file: ", stdout); }
@@ -31,7 +51,7 @@ void report_failed_read() { std::fputs(" -- error reading input file: ", stdout)
 std::uint8_t failed_read(load_reader &reader)
 {
     forget_end_of_file(reader.in);
-    reader.failure = read_failure::last_read;
+    note(reader, host_read::failed);
     report_failed_read();
     return 0xFF;
 }
@@ -42,18 +62,17 @@ int read_single(load_reader &reader)
     int c = std::getc(reader.in);
     if (c == EOF)
         return -1;
-    reader.failure = read_failure::none;
+    note(reader, host_read::delivered);
     return c;
 }
 
 // As much as fread gets before a read fails, at most the window's size.
-// After a failed read the host is asked for a single byte first: most
-// often it fails again, and a single byte is the cheapest thing to ask for.
+// After a failed read the host is asked for a single byte first.
 void fill_window(load_reader &reader)
 {
     bool had_error = std::ferror(reader.in) != 0;
     std::size_t got = 0;
-    if (reader.failure == read_failure::none) {
+    if (reader.next_host_read == next_read::fill) {
         got = std::fread(reader.window, 1, window_size, reader.in);
     } else {
         int c = read_single(reader);
@@ -66,8 +85,9 @@ void fill_window(load_reader &reader)
     reader.end = got;
     std::memset(reader.window + got, 0, run_slack);
     if (got < window_size) {
-        bool new_error = forget_end_of_file(reader.in) && !had_error;
-        reader.failure = new_error ? read_failure::due_first : read_failure::due;
+        bool new_error = std::ferror(reader.in) && !had_error;
+        forget_end_of_file(reader.in);
+        note(reader, new_error ? host_read::filled_short_new_error : host_read::filled_short);
     }
 }
 
@@ -78,7 +98,7 @@ std::uint8_t read_past_window(load_reader &reader)
     if (reader.next < reader.end)
         return reader.window[reader.next++];
     if (failure_is_due(reader)) { // its end-of-file state went when it was read
-        reader.failure = read_failure::last_read;
+        note(reader, host_read::failed);
         report_failed_read();
         return 0xFF;
     }
@@ -92,7 +112,7 @@ void start_reading(load_reader &reader, std::FILE *in)
 {
     reader.in = in;
     reader.next = reader.end = 0;
-    reader.failure = read_failure::none;
+    note(reader, host_read::delivered);
     reader.reading_ahead = std::fseek(in, 0, SEEK_CUR) == 0;
 }
 
@@ -100,12 +120,12 @@ void stop_reading(load_reader &reader)
 {
     // A read error met only by reading ahead, past where the conversion
     // stopped, is none of the conversion's.
-    if (reader.failure == read_failure::due_first)
+    if (reader.next_host_read == next_read::fail_new_error)
         std::clearerr(reader.in);
     if (reader.end > reader.next)
         std::fseek(reader.in, -static_cast<long>(reader.end - reader.next), SEEK_CUR);
     reader.next = reader.end = 0;
-    reader.failure = read_failure::none;
+    note(reader, host_read::delivered);
     reader.reading_ahead = false;
 }
 
@@ -151,7 +171,7 @@ void read_block(load_reader &reader, unsigned char *block, std::size_t count)
             std::memcpy(block + done, reader.window + reader.next, ahead);
             reader.next += ahead;
             done += ahead;
-        } else if (reader.reading_ahead || reader.failure != read_failure::none) {
+        } else if (reader.reading_ahead || reader.next_host_read != next_read::fill) {
             block[done++] = read_past_window(reader);
         } else {
             // fread stops at the first read that fails, which is the read
