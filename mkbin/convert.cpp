@@ -92,7 +92,7 @@ void start_image(image_writer &writer, std::FILE *out)
 
 void flush_image(image_writer &writer)
 {
-    put_output(writer.out, writer.block, writer.used);
+    put_output(writer.out, writer.block.bytes, writer.used);
     writer.used = 0;
 }
 
@@ -114,7 +114,7 @@ void put_bytes(image_writer &writer, const unsigned char *bytes, std::size_t cou
 {
     while (count > 0) {
         std::size_t piece = image_piece(writer, count);
-        std::memcpy(writer.block + writer.used, bytes, piece);
+        std::memcpy(writer.block.bytes + writer.used, bytes, piece);
         bytes += piece;
         count -= piece;
         took_piece(writer, piece);
@@ -125,7 +125,7 @@ void put_zeros(image_writer &writer, std::size_t count)
 {
     while (count > 0) {
         std::size_t piece = image_piece(writer, count);
-        std::memset(writer.block + writer.used, 0, piece);
+        std::memset(writer.block.bytes + writer.used, 0, piece);
         count -= piece;
         took_piece(writer, piece);
     }
@@ -133,10 +133,9 @@ void put_zeros(image_writer &writer, std::size_t count)
 
 constexpr unsigned char run_of_zeros[run_slack] = {};
 
-// A short run, at most `run_slack` bytes, in one fixed-size copy. `from`
-// must have `run_slack` readable bytes and `to` as much room: the image
-// block's spare room takes what lies past the run, and the next run, or
-// nothing, writes over it.
+// A short run, at most `run_slack` bytes, in one fixed-size copy, from the
+// window or run_of_zeros into the image block: both have the spare bytes
+// of a slack_block behind them.
 inline void copy_short_run(unsigned char *to, const unsigned char *from)
 {
     std::memcpy(to, from, run_slack);
@@ -242,7 +241,7 @@ inline std::uint32_t count_of(const record_rule &rule, const unsigned char *p)
 }
 
 // The length of the record at `p` when it lies whole among the `size`
-// bytes there, else 0. Reads up to 3 bytes past them (`run_slack`).
+// bytes there, else 0. Reads into the window's spare bytes.
 inline std::size_t whole_record(const record_rule &rule, const unsigned char *p, std::size_t size)
 {
     if (size < rule.kind.head)
@@ -254,8 +253,8 @@ inline std::size_t whole_record(const record_rule &rule, const unsigned char *p,
 // Whether the record at `p`, which starts by `last`, is of the kind `rule`
 // describes and carries the count `count`: then it has the length of the
 // one before it, and so lies whole where that length ends by `end`. The
-// three tests are one branch: the bytes they read lie within `run_slack`
-// of the end, wherever `p` stands.
+// three tests are one branch: the bytes they read lie within the window's
+// spare bytes, wherever `p` stands.
 inline bool same_record(const record_rule &rule, std::uint32_t count, const unsigned char *p,
                         const unsigned char *last)
 {
@@ -277,8 +276,8 @@ gather_short_runs(const unsigned char *p, const unsigned char *last, std::uint32
 {
     constexpr record_rule rule = rule_of(load_file_records[kind], kind);
     const std::size_t length = rule.kind.head + (count & rule.body_mask);
-    unsigned char *q = image.block + image.used;
-    const unsigned char *const room_end = image.block + image_block_size - count;
+    unsigned char *q = image.block.bytes + image.used;
+    const unsigned char *const room_end = image.block.bytes + image_block_size - count;
     while (q < room_end) {
         const unsigned char *run =
             rule.kind.effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
@@ -288,7 +287,7 @@ gather_short_runs(const unsigned char *p, const unsigned char *last, std::uint32
         if (!same_record(rule, count, p, last))
             break;
     }
-    image.used = static_cast<std::size_t>(q - image.block);
+    image.used = static_cast<std::size_t>(q - image.block.bytes);
     return p;
 }
 
@@ -332,7 +331,7 @@ const unsigned char *convert_run(const unsigned char *p, const unsigned char *en
         count < image_block_size - image.used) {
         // A record alone, as in a mixed load file: one copy, in line.
         const unsigned char *run = effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
-        copy_short_run(image.block + image.used, run);
+        copy_short_run(image.block.bytes + image.used, run);
         image.used += count;
         return p + length;
     }

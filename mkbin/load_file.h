@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // How many bytes of a load file that can be positioned are read ahead at
@@ -16,9 +17,27 @@
 constexpr std::size_t window_size = MKBIN_WINDOW_SIZE;
 
 // Short runs are moved in fixed-size pieces of this many bytes, and a count
-// is loaded as 32 bits: each buffer they come from or go to has this much
-// spare room behind it.
+// is loaded as 32 bits, wherever they stand.
 constexpr std::size_t run_slack = 16;
+
+// A buffer of `size` bytes with `run_slack` spare bytes behind them: the
+// one rule that lets the code above reach past a buffer's last byte. Such
+// code may read up to `run_slack` bytes past the bytes that a buffer
+// holds, and write up to as many past what it means to write; what it
+// writes there, the next write or nothing covers. Spare bytes that may be
+// read are kept zero (slack_zeroed), so that a read past the end sees no
+// stale or undefined byte.
+template <std::size_t size>
+struct slack_block {
+    unsigned char bytes[size + run_slack];
+};
+
+// Zeroes the `run_slack` bytes behind the first `used` of `block`.
+template <std::size_t size>
+void slack_zeroed(slack_block<size> &block, std::size_t used)
+{
+    std::memset(block.bytes + used, 0, run_slack);
+}
 
 // What the next read of the host must do, after what the last one met.
 enum class next_read : std::uint8_t {
@@ -41,8 +60,8 @@ struct load_reader {
     std::size_t next = 0; // first byte of the window not yet taken
     std::size_t end = 0;  // end of the bytes read ahead
     // Only what is read is touched, so a small load file costs few pages;
-    // the `run_slack` bytes behind the bytes read are kept zero.
-    unsigned char window[window_size + run_slack];
+    // the spare bytes behind the bytes read are kept zero.
+    slack_block<window_size> window;
 };
 
 // Starts reading `in` at its current position; stop_reading gives back to
@@ -52,7 +71,7 @@ void stop_reading(load_reader &reader);
 
 // The bytes read ahead and not yet taken, at `*bytes`; reads ahead first
 // when none are left and no failed read is due. Nothing is taken until
-// take_ahead says so. `run_slack` bytes past them may be read.
+// take_ahead says so. The window's spare bytes past them may be read.
 std::size_t bytes_ahead(load_reader &reader, const unsigned char **bytes);
 void take_ahead(load_reader &reader, std::size_t count);
 
@@ -76,7 +95,7 @@ constexpr std::size_t image_block_size = 1 << 17;
 struct image_writer {
     std::FILE *out = nullptr;
     std::size_t used = 0;
-    unsigned char block[image_block_size + run_slack];
+    slack_block<image_block_size> block; // written past `used` by short runs
 };
 
 // mkbin's converter: the whole load file, up to its end record or the

@@ -73,17 +73,17 @@ void fill_window(load_reader &reader)
     bool had_error = std::ferror(reader.in) != 0;
     std::size_t got = 0;
     if (reader.next_host_read == next_read::fill) {
-        got = std::fread(reader.window, 1, window_size, reader.in);
+        got = std::fread(reader.window.bytes, 1, window_size, reader.in);
     } else {
         int c = read_single(reader);
         if (c >= 0) {
-            reader.window[0] = static_cast<unsigned char>(c);
-            got = 1 + std::fread(reader.window + 1, 1, window_size - 1, reader.in);
+            reader.window.bytes[0] = static_cast<unsigned char>(c);
+            got = 1 + std::fread(reader.window.bytes + 1, 1, window_size - 1, reader.in);
         }
     }
     reader.next = 0;
     reader.end = got;
-    std::memset(reader.window + got, 0, run_slack);
+    slack_zeroed(reader.window, got);
     if (got < window_size) {
         bool new_error = std::ferror(reader.in) && !had_error;
         forget_end_of_file(reader.in);
@@ -96,7 +96,7 @@ std::uint8_t read_past_window(load_reader &reader)
     if (!failure_is_due(reader) && reader.reading_ahead)
         fill_window(reader);
     if (reader.next < reader.end)
-        return reader.window[reader.next++];
+        return reader.window.bytes[reader.next++];
     if (failure_is_due(reader)) { // its end-of-file state went when it was read
         note(reader, host_read::failed);
         report_failed_read();
@@ -133,7 +133,7 @@ std::size_t bytes_ahead(load_reader &reader, const unsigned char **bytes)
 {
     if (reader.next == reader.end && !failure_is_due(reader) && reader.reading_ahead)
         fill_window(reader);
-    *bytes = reader.window + reader.next;
+    *bytes = reader.window.bytes + reader.next;
     return reader.end - reader.next;
 }
 
@@ -142,7 +142,7 @@ void take_ahead(load_reader &reader, std::size_t count) { reader.next += count; 
 std::uint8_t read_byte(load_reader &reader)
 {
     if (reader.next < reader.end)
-        return reader.window[reader.next++];
+        return reader.window.bytes[reader.next++];
     return read_past_window(reader);
 }
 
@@ -168,7 +168,7 @@ void read_block(load_reader &reader, unsigned char *block, std::size_t count)
     while (done < count) {
         std::size_t ahead = std::min(reader.end - reader.next, count - done);
         if (ahead > 0) {
-            std::memcpy(block + done, reader.window + reader.next, ahead);
+            std::memcpy(block + done, reader.window.bytes + reader.next, ahead);
             reader.next += ahead;
             done += ahead;
         } else if (reader.reading_ahead || reader.next_host_read != next_read::fill) {
