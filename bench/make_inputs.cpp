@@ -8,7 +8,9 @@
 //
 // KIND: data-N (data records of N random bytes), fill-N (fill records of N
 // zeros), value, skip7-N and skip25-N (byte- and word-counted skip records
-// with blocks of N bytes), mix (all of them, in random order and sizes).
+// with blocks of N bytes), mix (all of them, in random order and sizes),
+// changing (the same, but a kind other than the last one's at every
+// record).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -167,16 +169,24 @@ int make_records(const char *kind, unsigned long long size, std::FILE *out)
     static const char *const kinds[] = {"data", "fill", "value", "skip7", "skip25"};
     static const unsigned sizes[] = {1, 4, 16, 64, 255};
     const bool mix = std::strcmp(kind, "mix") == 0;
+    // The mix, but a new kind at every record: no two records in a row
+    // can share a run.
+    const bool changing = std::strcmp(kind, "changing") == 0;
     const char *dash = std::strchr(kind, '-');
     std::string name = dash ? std::string(kind, dash) : std::string(kind);
     unsigned n = dash ? static_cast<unsigned>(std::strtoul(dash + 1, nullptr, 10)) : 0;
-    if (!mix && name != "data" && name != "fill" && name != "value" &&
+    if (!mix && !changing && name != "data" && name != "fill" && name != "value" &&
         name != "skip7" && name != "skip25")
         return 2;
     put_word(out, 0);
     unsigned long long written = 2;
+    unsigned last = 5;
     while (written < size) {
-        if (mix)
+        if (changing) {
+            unsigned next = random_below(4);
+            last = next >= last ? next + 1 : next; // any kind but the last one
+            written += put_record(out, kinds[last], sizes[random_below(5)]);
+        } else if (mix)
             written += put_record(out, kinds[random_below(5)], sizes[random_below(5)]);
         else
             written += put_record(out, name.c_str(), n);

@@ -37,11 +37,16 @@ constexpr record_kind bad_record = {0, 255, 1, 0, adds::bad_record};
 
 // A record kind as the decoders use it: the count is the 32 bits at
 // `count_at` masked by `count_mask`, and the bytes behind the head are the
-// count masked by `body_mask`.
-struct record_rule {
+// count masked by `body_mask`; `count_shift` finds it in the eight bytes
+// behind the code. What a record adds to the image is its count where
+// `adds_count` is set, taken from its body where `adds_body` is, else
+// zeros. `stops` marks the end and bad records. A rule is a power of two
+// in size, so that the one for a code is found by a shift.
+struct alignas(32) record_rule {
     record_kind kind;
     std::uint8_t index; // in load_file_records; bad records have none
-    std::uint8_t count_at;
+    std::uint8_t count_at, count_shift;
+    std::uint8_t adds_count, adds_body, stops;
     std::uint32_t count_mask;
     std::uint32_t body_mask;
 };
@@ -58,8 +63,16 @@ constexpr record_rule rule_of(const record_kind &kind, std::size_t index)
     std::uint32_t mask = width_mask(kind.count_width);
     if (kind.effect == adds::zeros)
         mask &= 0xFFFF;
-    return {kind, static_cast<std::uint8_t>(index),
-            static_cast<std::uint8_t>(kind.head - kind.count_width), mask,
+    const bool adds_count = kind.effect == adds::bytes || kind.effect == adds::zeros;
+    const bool stops = kind.effect == adds::end || kind.effect == adds::bad_record;
+    return {kind,
+            static_cast<std::uint8_t>(index),
+            static_cast<std::uint8_t>(kind.head - kind.count_width),
+            static_cast<std::uint8_t>(8 * (kind.head - kind.count_width - 1)),
+            adds_count,
+            kind.effect == adds::bytes,
+            stops,
+            mask,
             kind.effect == adds::zeros ? 0 : mask};
 }
 
@@ -77,7 +90,7 @@ constexpr std::array<record_rule, 256> make_record_rules()
 }
 
 constexpr std::array<record_rule, 256> record_rules = make_record_rules();
-static_assert(sizeof(record_rule) <= 16, "a rule fits a quarter of a cache line");
+static_assert(sizeof(record_rule) == 32, "a rule is half a cache line");
 
 // The largest count of a data or skip record: one read of a block holds it.
 constexpr std::size_t largest_count = 0xFFFF;
@@ -240,6 +253,55 @@ inline std::uint32_t count_of(const record_rule &rule, const unsigned char *p)
     return load_32(p + rule.count_at) & rule.count_mask;
 }
 
+inline std::uint64_t load_64(const unsigned char *p)
+{
+    return load_32(p) | std::uint64_t{load_32(p + 4)} << 32;
+}
+
+// The longest head and count of any record: a record's fields lie in the
+// eight bytes behind its code.
+static_assert(std::max({load_file_records[0].head, load_file_records[1].head,
+                        load_file_records[2].head, load_file_records[3].head,
+                        load_file_records[4].head, load_file_records[5].head}) <= 9,
+              "a record's fields lie within the eight bytes behind its code");
+
+// Records whose kind changes at every record, as in a mixed load file, one
+// at a time and with no branch on the kind: the rule of its code gives a
+// record's length and what it adds, which one fixed-size copy puts into
+// the image block. Stops where a run of one kind and count begins, and at
+// a record this step does not take: the end, a bad record, one cut by the
+// window's end, one that adds more than `run_slack` bytes, or when the
+// image block has no room for a fixed-size copy. Gives where it stopped.
+const unsigned char *convert_changing(const unsigned char *p, const unsigned char *end,
+                                      image_writer &image)
+{
+    unsigned char *const block = image.block.bytes;
+    std::size_t used = image.used;
+    while (p < end && used <= image_block_size - run_slack) {
+        const record_rule &rule = record_rules[p[0]];
+        // The fields are read before the rule says where they stand.
+        const std::uint64_t fields = load_64(p + 1);
+        if (rule.stops)
+            break;
+        const std::uint32_t count =
+            static_cast<std::uint32_t>(fields >> rule.count_shift) & rule.count_mask;
+        const std::size_t length = rule.kind.head + (count & rule.body_mask);
+        const std::uint32_t added = count & (0u - rule.adds_count);
+        if (length > static_cast<std::size_t>(end - p) || added > run_slack)
+            break;
+        const unsigned char *const next = p + length;
+        if (next < end && next[0] == p[0] && count_of(rule, next) == count)
+            break; // a run: its own loop takes it
+        // The body's bytes, or as many zeros, chosen with no branch.
+        const unsigned char *const sources[2] = {run_of_zeros, p + rule.kind.head};
+        copy_short_run(block + used, sources[rule.adds_body]);
+        used += added;
+        p = next;
+    }
+    image.used = used;
+    return p;
+}
+
 // The length of the record at `p` when it lies whole among the `size`
 // bytes there, else 0. Reads into the window's spare bytes.
 inline std::size_t whole_record(const record_rule &rule, const unsigned char *p, std::size_t size)
@@ -363,6 +425,9 @@ bool convert_records_ahead(load_reader &reader, image_writer &image)
     reading state = reading::on;
     static_assert(record_kinds == 6, "a case for each kind of load_file_records");
     while (state == reading::on && p < end) {
+        p = convert_changing(p, end, image);
+        if (p >= end)
+            break;
         switch (record_rules[p[0]].index) {
         case 0:
             p = convert_run<0>(p, end, image, state);

@@ -463,20 +463,36 @@ TEST(Conversion, ShortRunsAtTheEndOfTheImageBlock)
     }
     runs += from_hex("05");
     // Every number of bytes left in the block up to the runs' whole image,
-    // so that each of its records meets the block's end once.
-    for (std::size_t left = 0; left <= runs_image.size(); left++) {
+    // so that each of its records meets the block's end once. The block is
+    // filled by data records, whose bytes take the window up to about the
+    // same place, and by fill records, which leave the runs far from the
+    // window's end.
+    for (std::size_t left = 0; left <= 2 * runs_image.size() + 1; left++) {
+        const bool by_fill = left > runs_image.size();
+        const std::size_t room = by_fill ? left - runs_image.size() - 1 : left;
         std::string image;
         std::string load_file = lead_to(2, image);
-        for (std::size_t n = image_block_size - left; n > 0;) {
+        for (std::size_t n = image_block_size - room; n > 0;) {
             std::size_t piece = std::min<std::size_t>(n, 0xFFFF);
-            load_file += from_hex("0A 00 00") + static_cast<char>(piece & 0xFF) +
-                         static_cast<char>(piece >> 8) + std::string(piece, 'q');
+            const std::string count{static_cast<char>(piece & 0xFF), static_cast<char>(piece >> 8)};
+            load_file += by_fill ? from_hex("0F 00 00") + count + from_hex("00 00")
+                                 : from_hex("0A 00 00") + count + std::string(piece, 'q');
             n -= piece;
         }
-        image = std::string(image_block_size - left, 'q') + runs_image;
+        image = std::string(image_block_size - room, by_fill ? '\0' : 'q') + runs_image;
         Conversion result = convert(load_file + runs);
         EXPECT_EQ(result.out, "") << left;
         EXPECT_TRUE(result.image == image) << left << " bytes left in the block";
+        // The block never grows past its size: it goes out whole, once.
+        std::FILE *in = stream_of(load_file + runs);
+        WrittenHost host;
+        std::FILE *out = recording_stream(host);
+        std::string name;
+        stdout_of([&] { convert_records(in, out, name); });
+        std::fclose(in);
+        std::fclose(out);
+        ASSERT_FALSE(host.writes.empty());
+        EXPECT_EQ(host.writes[0], image_block_size) << left << " bytes left in the block";
     }
 }
 
