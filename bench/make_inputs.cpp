@@ -9,8 +9,8 @@
 // KIND: data-N (data records of N random bytes), fill-N (fill records of N
 // zeros), value, skip7-N and skip25-N (byte- and word-counted skip records
 // with blocks of N bytes), mix (all of them, in random order and sizes),
-// changing (the same, but a kind other than the last one's at every
-// record).
+// changing (a kind other than the last one's at every record, each of 1 to
+// 16 bytes).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -169,8 +169,8 @@ int make_records(const char *kind, unsigned long long size, std::FILE *out)
     static const char *const kinds[] = {"data", "fill", "value", "skip7", "skip25"};
     static const unsigned sizes[] = {1, 4, 16, 64, 255};
     const bool mix = std::strcmp(kind, "mix") == 0;
-    // The mix, but a new kind at every record: no two records in a row
-    // can share a run.
+    // A new kind at every record, of 1 to 16 bytes: no two records in a
+    // row can share a run, and each one's work is mostly that of its kind.
     const bool changing = std::strcmp(kind, "changing") == 0;
     const char *dash = std::strchr(kind, '-');
     std::string name = dash ? std::string(kind, dash) : std::string(kind);
@@ -185,7 +185,7 @@ int make_records(const char *kind, unsigned long long size, std::FILE *out)
         if (changing) {
             unsigned next = random_below(4);
             last = next >= last ? next + 1 : next; // any kind but the last one
-            written += put_record(out, kinds[last], sizes[random_below(5)]);
+            written += put_record(out, kinds[last], 1 + random_below(16));
         } else if (mix)
             written += put_record(out, kinds[random_below(5)], sizes[random_below(5)]);
         else
