@@ -10,7 +10,7 @@
 namespace {
 
 // What a record adds to the image.
-enum class adds : std::uint8_t { nothing, bytes, zeros, end, bad_record };
+enum class record_effect : std::uint8_t { nothing, bytes, zeros, end, bad_record };
 
 // A record's head is its code and its fields; the count, where there is
 // one, is the head's last field. Data and skip records carry as many bytes
@@ -18,26 +18,26 @@ enum class adds : std::uint8_t { nothing, bytes, zeros, end, bad_record };
 // its zeros, of which only the low 16 bits count.
 struct record_kind {
     std::uint8_t first_code, last_code;
-    std::uint8_t head;        // bytes, code included
+    std::uint8_t head_size;   // bytes, code included
     std::uint8_t count_width; // 0, 1, 2 or 4
-    adds effect;
+    record_effect effect;
 };
 
 // The load file's records; every other code is a bad record.
 constexpr record_kind load_file_records[] = {
-    {5, 5, 1, 0, adds::end},       // end
-    {7, 7, 6, 1, adds::nothing},   // skip: 32-bit value, 8-bit count, block
-    {10, 10, 5, 2, adds::bytes},   // data: 16-bit word, 16-bit count, bytes
-    {15, 15, 7, 4, adds::zeros},   // fill: 16-bit word, 32-bit count
-    {22, 24, 5, 0, adds::nothing}, // value: 32-bit value
-    {25, 25, 9, 2, adds::nothing}, // skip: word, value, 16-bit count, block
+    {5, 5, 1, 0, record_effect::end},       // end
+    {7, 7, 6, 1, record_effect::nothing},   // skip: 32-bit value, 8-bit count, block
+    {10, 10, 5, 2, record_effect::bytes},   // data: 16-bit word, 16-bit count, bytes
+    {15, 15, 7, 4, record_effect::zeros},   // fill: 16-bit word, 32-bit count
+    {22, 24, 5, 0, record_effect::nothing}, // value: 32-bit value
+    {25, 25, 9, 2, record_effect::nothing}, // skip: word, value, 16-bit count, block
 };
 
-constexpr record_kind bad_record = {0, 255, 1, 0, adds::bad_record};
+constexpr record_kind bad_record = {0, 255, 1, 0, record_effect::bad_record};
 
 // A record kind as the decoders use it: the count is the 32 bits at
-// `count_at` masked by `count_mask`, and the bytes behind the head are the
-// count masked by `body_mask`; `count_shift` finds it in the eight bytes
+// `count_offset` masked by `count_mask`, and the bytes behind the head are the
+// count masked by `body_size_mask`; `count_shift` finds it in the eight bytes
 // behind the code. What a record adds to the image is its count where
 // `adds_count` is set, taken from its body where `adds_body` is, else
 // zeros. `stops` marks the end and bad records. A rule is a power of two
@@ -45,10 +45,10 @@ constexpr record_kind bad_record = {0, 255, 1, 0, adds::bad_record};
 struct alignas(32) record_rule {
     record_kind kind;
     std::uint8_t index; // in load_file_records; bad records have none
-    std::uint8_t count_at, count_shift;
+    std::uint8_t count_offset, count_shift;
     std::uint8_t adds_count, adds_body, stops;
     std::uint32_t count_mask;
-    std::uint32_t body_mask;
+    std::uint32_t body_size_mask;
 };
 
 constexpr std::uint32_t width_mask(unsigned width)
@@ -61,19 +61,19 @@ constexpr std::size_t record_kinds = std::size(load_file_records);
 constexpr record_rule rule_of(const record_kind &kind, std::size_t index)
 {
     std::uint32_t mask = width_mask(kind.count_width);
-    if (kind.effect == adds::zeros)
+    if (kind.effect == record_effect::zeros)
         mask &= 0xFFFF;
-    const bool adds_count = kind.effect == adds::bytes || kind.effect == adds::zeros;
-    const bool stops = kind.effect == adds::end || kind.effect == adds::bad_record;
+    const bool adds_count = kind.effect == record_effect::bytes || kind.effect == record_effect::zeros;
+    const bool stops = kind.effect == record_effect::end || kind.effect == record_effect::bad_record;
     return {kind,
             static_cast<std::uint8_t>(index),
-            static_cast<std::uint8_t>(kind.head - kind.count_width),
-            static_cast<std::uint8_t>(8 * (kind.head - kind.count_width - 1)),
+            static_cast<std::uint8_t>(kind.head_size - kind.count_width),
+            static_cast<std::uint8_t>(8 * (kind.head_size - kind.count_width - 1)),
             adds_count,
-            kind.effect == adds::bytes,
+            kind.effect == record_effect::bytes,
             stops,
             mask,
-            kind.effect == adds::zeros ? 0 : mask};
+            kind.effect == record_effect::zeros ? 0 : mask};
 }
 
 constexpr std::array<record_rule, 256> make_record_rules()
@@ -110,13 +110,13 @@ void flush_image(image_writer &writer)
 }
 
 // How many of `count` more bytes fit before the block is full.
-std::size_t image_piece(const image_writer &writer, std::size_t count)
+std::size_t room_for(const image_writer &writer, std::size_t count)
 {
     return std::min(count, image_block_size - writer.used);
 }
 
 // Counts a piece just put, and writes out the block once it is full.
-void took_piece(image_writer &writer, std::size_t piece)
+void count_put(image_writer &writer, std::size_t piece)
 {
     writer.used += piece;
     if (writer.used == image_block_size)
@@ -126,21 +126,21 @@ void took_piece(image_writer &writer, std::size_t piece)
 void put_bytes(image_writer &writer, const unsigned char *bytes, std::size_t count)
 {
     while (count > 0) {
-        std::size_t piece = image_piece(writer, count);
+        std::size_t piece = room_for(writer, count);
         std::memcpy(writer.block.bytes + writer.used, bytes, piece);
         bytes += piece;
         count -= piece;
-        took_piece(writer, piece);
+        count_put(writer, piece);
     }
 }
 
 void put_zeros(image_writer &writer, std::size_t count)
 {
     while (count > 0) {
-        std::size_t piece = image_piece(writer, count);
+        std::size_t piece = room_for(writer, count);
         std::memset(writer.block.bytes + writer.used, 0, piece);
         count -= piece;
-        took_piece(writer, piece);
+        count_put(writer, piece);
     }
 }
 
@@ -178,7 +178,7 @@ std::uint32_t read_count(load_reader &reader, unsigned width)
 
 // The next piece of at most `count` bytes of the load file, taken: in
 // place where they were read ahead, else read into `block`.
-std::size_t take_piece(load_reader &reader, std::size_t count, unsigned char *block,
+std::size_t take_input_piece(load_reader &reader, std::size_t count, unsigned char *block,
                        const unsigned char **bytes)
 {
     std::size_t ahead = std::min(bytes_ahead(reader, bytes), count);
@@ -197,7 +197,7 @@ void copy_bytes(load_reader &reader, image_writer &image, std::uint16_t count)
     unsigned char block[largest_count];
     for (std::size_t left = count; left > 0;) {
         const unsigned char *bytes;
-        std::size_t piece = take_piece(reader, left, block, &bytes);
+        std::size_t piece = take_input_piece(reader, left, block, &bytes);
         put_bytes(image, bytes, piece);
         left -= piece;
     }
@@ -208,7 +208,7 @@ void skip_bytes(load_reader &reader, std::uint16_t count)
     unsigned char block[largest_count];
     for (std::size_t left = count; left > 0;) {
         const unsigned char *bytes;
-        left -= take_piece(reader, left, block, &bytes);
+        left -= take_input_piece(reader, left, block, &bytes);
     }
 }
 
@@ -217,20 +217,20 @@ bool convert_record(load_reader &reader, image_writer &image)
 {
     const std::uint8_t code = read_byte(reader);
     const record_rule &rule = record_rules[code];
-    if (rule.kind.effect == adds::end)
+    if (rule.kind.effect == record_effect::end)
         return true;
-    if (rule.kind.effect == adds::bad_record) {
+    if (rule.kind.effect == record_effect::bad_record) {
         report_bad_record(code);
         return true;
     }
-    for (std::size_t i = 1; i < rule.count_at; i++) // fields that mean nothing
+    for (std::size_t i = 1; i < rule.count_offset; i++) // fields that mean nothing
         read_byte(reader);
     const std::uint32_t count = read_count(reader, rule.kind.count_width) & rule.count_mask;
     switch (rule.kind.effect) {
-    case adds::bytes:
+    case record_effect::bytes:
         copy_bytes(reader, image, static_cast<std::uint16_t>(count));
         break;
-    case adds::zeros:
+    case record_effect::zeros:
         put_zeros(image, count);
         break;
     default:
@@ -250,7 +250,7 @@ inline std::uint32_t load_32(const unsigned char *p)
 
 inline std::uint32_t count_of(const record_rule &rule, const unsigned char *p)
 {
-    return load_32(p + rule.count_at) & rule.count_mask;
+    return load_32(p + rule.count_offset) & rule.count_mask;
 }
 
 inline std::uint64_t load_64(const unsigned char *p)
@@ -258,12 +258,16 @@ inline std::uint64_t load_64(const unsigned char *p)
     return load_32(p) | std::uint64_t{load_32(p + 4)} << 32;
 }
 
-// The longest head and count of any record: a record's fields lie in the
-// eight bytes behind its code.
-static_assert(std::max({load_file_records[0].head, load_file_records[1].head,
-                        load_file_records[2].head, load_file_records[3].head,
-                        load_file_records[4].head, load_file_records[5].head}) <= 9,
-              "a record's fields lie within the eight bytes behind its code");
+// A record's fields lie in the eight bytes behind its code, where the
+// step that takes one record at a time reads them in one piece.
+constexpr bool fields_within_eight_bytes()
+{
+    for (const record_kind &kind : load_file_records)
+        if (kind.head_size > 9)
+            return false;
+    return true;
+}
+static_assert(fields_within_eight_bytes(), "a record's fields lie within eight bytes");
 
 // Records whose kind changes at every record, as in a mixed load file, one
 // at a time and with no branch on the kind: the rule of its code gives a
@@ -285,7 +289,7 @@ const unsigned char *convert_changing(const unsigned char *p, const unsigned cha
             break;
         const std::uint32_t count =
             static_cast<std::uint32_t>(fields >> rule.count_shift) & rule.count_mask;
-        const std::size_t length = rule.kind.head + (count & rule.body_mask);
+        const std::size_t length = rule.kind.head_size + (count & rule.body_size_mask);
         const std::uint32_t added = count & (0u - rule.adds_count);
         if (length > static_cast<std::size_t>(end - p) || added > run_slack)
             break;
@@ -293,7 +297,7 @@ const unsigned char *convert_changing(const unsigned char *p, const unsigned cha
         if (next < end && next[0] == p[0] && count_of(rule, next) == count)
             break; // a run: its own loop takes it
         // The body's bytes, or as many zeros, chosen with no branch.
-        const unsigned char *const sources[2] = {run_of_zeros, p + rule.kind.head};
+        const unsigned char *const sources[2] = {run_of_zeros, p + rule.kind.head_size};
         copy_short_run(block + used, sources[rule.adds_body]);
         used += added;
         p = next;
@@ -306,9 +310,9 @@ const unsigned char *convert_changing(const unsigned char *p, const unsigned cha
 // bytes there, else 0. Reads into the window's spare bytes.
 inline std::size_t whole_record(const record_rule &rule, const unsigned char *p, std::size_t size)
 {
-    if (size < rule.kind.head)
+    if (size < rule.kind.head_size)
         return 0;
-    std::size_t length = rule.kind.head + (count_of(rule, p) & rule.body_mask);
+    std::size_t length = rule.kind.head_size + (count_of(rule, p) & rule.body_size_mask);
     return length <= size ? length : 0;
 }
 
@@ -317,7 +321,7 @@ inline std::size_t whole_record(const record_rule &rule, const unsigned char *p,
 // one before it, and so lies whole where that length ends by `end`. The
 // three tests are one branch: the bytes they read lie within the window's
 // spare bytes, wherever `p` stands.
-inline bool same_record(const record_rule &rule, std::uint32_t count, const unsigned char *p,
+inline bool continues_run(const record_rule &rule, std::uint32_t count, const unsigned char *p,
                         const unsigned char *last)
 {
     const unsigned codes = rule.kind.last_code - rule.kind.first_code;
@@ -337,21 +341,25 @@ gather_short_runs(const unsigned char *p, const unsigned char *last, std::uint32
                   image_writer &image)
 {
     constexpr record_rule rule = rule_of(load_file_records[kind], kind);
-    const std::size_t length = rule.kind.head + (count & rule.body_mask);
+    const std::size_t length = rule.kind.head_size + (count & rule.body_size_mask);
     unsigned char *q = image.block.bytes + image.used;
     const unsigned char *const room_end = image.block.bytes + image_block_size - count;
     while (q < room_end) {
         const unsigned char *run =
-            rule.kind.effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
+            rule.kind.effect == record_effect::bytes ? p + rule.kind.head_size : run_of_zeros;
         copy_short_run(q, run);
         q += count;
         p += length;
-        if (!same_record(rule, count, p, last))
+        if (!continues_run(rule, count, p, last))
             break;
     }
     image.used = static_cast<std::size_t>(q - image.block.bytes);
     return p;
 }
+
+// How far the records read ahead took the conversion: on through them, to
+// a record that the window's end cuts, or to the conversion's end.
+enum class window_state { records_left, record_cut, conversion_over };
 
 // Records of one kind and one count in a row, from the one at `p`,
 // converted where they stand: the usual shape of a load file. Each next
@@ -360,39 +368,37 @@ gather_short_runs(const unsigned char *p, const unsigned char *last, std::uint32
 // in which its fixed fields cost nothing. Gives where the run ends; at the
 // end record, or a record at `p` that does not lie whole before `end`, it
 // says so in `state` and gives where the conversion goes on.
-// How far the records read ahead took the conversion.
-enum class reading { on, cut, over };
 
 template <std::size_t kind>
 const unsigned char *convert_run(const unsigned char *p, const unsigned char *end,
-                                 image_writer &image, reading &state)
+                                 image_writer &image, window_state &state)
 {
     constexpr record_rule rule = rule_of(load_file_records[kind], kind);
-    constexpr adds effect = rule.kind.effect;
+    constexpr record_effect effect = rule.kind.effect;
     const std::size_t length = whole_record(rule, p, static_cast<std::size_t>(end - p));
     if (length == 0) {
-        state = reading::cut;
+        state = window_state::record_cut;
         return p;
     }
-    if (effect == adds::end) {
-        state = reading::over;
+    if (effect == record_effect::end) {
+        state = window_state::conversion_over;
         return p + length;
     }
     const std::uint32_t count = count_of(rule, p);
     const unsigned char *const last = end - length;
     // The count is the same all along the run, and so is what each record
     // costs: one loop for each case.
-    if (effect == adds::nothing || count == 0) {
+    if (effect == record_effect::nothing || count == 0) {
         do
             p += length;
-        while (same_record(rule, count, p, last));
+        while (continues_run(rule, count, p, last));
         return p;
     }
     const bool short_runs = count <= run_slack;
-    if (short_runs && !same_record(rule, count, p + length, last) &&
+    if (short_runs && !continues_run(rule, count, p + length, last) &&
         count < image_block_size - image.used) {
         // A record alone, as in a mixed load file: one copy, in line.
-        const unsigned char *run = effect == adds::bytes ? p + rule.kind.head : run_of_zeros;
+        const unsigned char *run = effect == record_effect::bytes ? p + rule.kind.head_size : run_of_zeros;
         copy_short_run(image.block.bytes + image.used, run);
         image.used += count;
         return p + length;
@@ -400,15 +406,15 @@ const unsigned char *convert_run(const unsigned char *p, const unsigned char *en
     do {
         if (short_runs) {
             p = gather_short_runs<kind>(p, last, count, image);
-            if (!same_record(rule, count, p, last))
+            if (!continues_run(rule, count, p, last))
                 break;
         }
-        if (effect == adds::bytes)
-            put_bytes(image, p + rule.kind.head, count);
+        if (effect == record_effect::bytes)
+            put_bytes(image, p + rule.kind.head_size, count);
         else
             put_zeros(image, count);
         p += length;
-    } while (same_record(rule, count, p, last));
+    } while (continues_run(rule, count, p, last));
     return p;
 }
 
@@ -422,9 +428,9 @@ bool convert_records_ahead(load_reader &reader, image_writer &image)
     const std::size_t size = bytes_ahead(reader, &bytes);
     const unsigned char *p = bytes;
     const unsigned char *const end = bytes + size;
-    reading state = reading::on;
+    window_state state = window_state::records_left;
     static_assert(record_kinds == 6, "a case for each kind of load_file_records");
-    while (state == reading::on && p < end) {
+    while (state == window_state::records_left && p < end) {
         p = convert_changing(p, end, image);
         if (p >= end)
             break;
@@ -450,12 +456,12 @@ bool convert_records_ahead(load_reader &reader, image_writer &image)
         default: // a bad record: its code alone, always whole
             report_bad_record(p[0]);
             p += 1;
-            state = reading::over;
+            state = window_state::conversion_over;
             break;
         }
     }
     take_ahead(reader, static_cast<std::size_t>(p - bytes));
-    return state == reading::over;
+    return state == window_state::conversion_over;
 }
 
 } // namespace
