@@ -53,9 +53,10 @@ void PrintTo(const NamingCase &c, std::ostream *os)
 
 std::string name_of_args(const testing::TestParamInfo<NamingCase> &info)
 {
+    // A long name is named by its length, which is what the case is about.
     std::string joined;
     for (const std::string &arg : info.param.args)
-        joined += arg + " ";
+        joined += (arg.size() > 40 ? "a name of " + std::to_string(arg.size()) + " characters" : arg) + " ";
     return test_name(std::to_string(info.index) + " " + joined);
 }
 

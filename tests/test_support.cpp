@@ -155,7 +155,7 @@ std::string test_name(const std::string &text)
             upper = true;
         }
     }
-    return name.substr(0, 40);
+    return name;
 }
 
 std::FILE *stream_of(const std::string &bytes)
