@@ -2,7 +2,9 @@
 
 #include "test_support.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -13,68 +15,67 @@ struct Reading {
     operator load_reader &() { return *reader; }
 };
 
-TEST(Reader, WordIsLittleEndian)
+// Reads of a stream of `bytes`, in order: each a byte, a word or a long,
+// with the value it must give; then the messages they must write.
+enum class field { byte, word, long_word };
+
+struct FieldRead {
+    field width;
+    std::uint32_t value;
+};
+
+struct FieldCase {
+    const char *what;
+    const char *bytes; // hex
+    std::vector<FieldRead> reads;
+    std::string out;
+};
+
+std::uint32_t read_field(load_reader &reader, field width)
 {
-    std::FILE *in = stream_of(from_hex("03 01"));
-    Reading r(in);
-    std::string out = stdout_of([&] { EXPECT_EQ(read_word(r), 259u); });
-    EXPECT_EQ(out, "");
-    std::fclose(in);
+    switch (width) {
+    case field::byte:
+        return read_byte(reader);
+    case field::word:
+        return read_word(reader);
+    default:
+        return read_long(reader);
+    }
 }
 
-TEST(Reader, LongIsLittleEndian)
-{
-    std::FILE *in = stream_of(from_hex("01 02 03 04"));
-    Reading r(in);
-    EXPECT_EQ(read_long(r), 0x04030201u);
-    std::fclose(in);
-}
+const FieldCase field_cases[] = {
+    {"a word is little-endian", "03 01", {{field::word, 259}}, ""},
+    {"a long is little-endian", "01 02 03 04", {{field::long_word, 0x04030201}}, ""},
+    {"a stored FF and control bytes are data", "FF 1A 0D 0A",
+     {{field::byte, 0xFF}, {field::byte, 0x1A}, {field::word, 0x0A0D}}, ""},
+    {"each read past the end costs one message", "",
+     {{field::byte, 0xFF}, {field::byte, 0xFF}, {field::byte, 0xFF}}, read_errors(3)},
+    {"a word with one byte left", "12", {{field::word, 0xFF12}}, read_errors(1)},
+    {"fields wholly past the end", "", {{field::word, 0xFFFF}, {field::long_word, 0xFFFFFFFF}},
+     read_errors(6)},
+};
 
-TEST(Reader, StoredFFAndControlBytesAreData)
+void PrintTo(const FieldCase &c, std::ostream *os) { *os << c.what; }
+
+class Fields : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(Fields, ValuesAndMessages)
 {
-    std::FILE *in = stream_of(from_hex("FF 1A 0D 0A"));
+    const FieldCase &c = GetParam();
+    std::FILE *in = stream_of(from_hex(c.bytes));
     Reading r(in);
+    std::vector<std::uint32_t> values;
     std::string out = stdout_of([&] {
-        EXPECT_EQ(read_byte(r), 0xFF);
-        EXPECT_EQ(read_byte(r), 0x1A);
-        EXPECT_EQ(read_word(r), 0x0A0Du);
+        for (const FieldRead &read : c.reads)
+            values.push_back(read_field(r, read.width));
     });
-    EXPECT_EQ(out, "");
+    for (std::size_t i = 0; i < c.reads.size(); i++)
+        EXPECT_EQ(values[i], c.reads[i].value) << "read " << i;
+    EXPECT_EQ(out, c.out);
     std::fclose(in);
 }
 
-TEST(Reader, EachReadPastTheEndCostsOneMessage)
-{
-    std::FILE *in = stream_of("");
-    Reading r(in);
-    std::string out = stdout_of([&] {
-        for (int i = 0; i < 3; i++)
-            EXPECT_EQ(read_byte(r), 0xFF);
-    });
-    EXPECT_EQ(out, read_errors(3));
-    std::fclose(in);
-}
-
-TEST(Reader, WordWithOneByteLeft)
-{
-    std::FILE *in = stream_of(from_hex("12"));
-    Reading r(in);
-    std::string out = stdout_of([&] { EXPECT_EQ(read_word(r), 0xFF12u); });
-    EXPECT_EQ(out, read_errors(1));
-    std::fclose(in);
-}
-
-TEST(Reader, FieldsWhollyPastTheEnd)
-{
-    std::FILE *in = stream_of("");
-    Reading r(in);
-    std::string out = stdout_of([&] {
-        EXPECT_EQ(read_word(r), 0xFFFFu);
-        EXPECT_EQ(read_long(r), 0xFFFFFFFFu);
-    });
-    EXPECT_EQ(out, read_errors(6));
-    std::fclose(in);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, Fields, testing::ValuesIn(field_cases), name_of_what<FieldCase>);
 
 TEST(Reader, BlockCutShortReadsLikeSingleBytes)
 {
