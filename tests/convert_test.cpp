@@ -27,9 +27,19 @@ Conversion convert(const std::string &load_file)
 struct ConversionCase {
     const char *what;
     const char *load_file; // hex, "|" where a record begins
-    const char *image;     // hex
+    std::string image;     // hex
     std::string out;
 };
+
+// The hex text of `count` bytes of `byte`, for the long images that a
+// count read past the end gives.
+std::string hex_run(const char *byte, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; i++)
+        text += (i == 0 ? "" : " ") + std::string(byte);
+    return text;
+}
 
 const ConversionCase conversion_cases[] = {
     {"data, fill, value and data records up to the end record",
@@ -70,6 +80,14 @@ const ConversionCase conversion_cases[] = {
      "00 00 | 19 00 00 00 00 00 00 02 00 AA", "", read_errors(1 + 1) + bad_record(255)},
     {"cut short in a skipped value", "00 00 | 16 01", "",
      read_errors(3 + 1) + bad_record(255)},
+    {"a data count wholly missing copies 65,535 bytes FF", "00 00 | 0A 00 00",
+     hex_run("FF", 0xFFFF), read_errors(2 + 0xFFFF + 1) + bad_record(255)},
+    {"a data count half missing", "00 00 | 0A 00 00 02", hex_run("FF", 0xFF02),
+     read_errors(1 + 0xFF02 + 1) + bad_record(255)},
+    {"a fill count wholly missing writes 65,535 zeros", "00 00 | 0F 00 00",
+     hex_run("00", 0xFFFF), read_errors(5) + bad_record(255)},
+    {"a word-counted skip without its count", "00 00 | 19 00 00 00 00 00 00", "",
+     read_errors(2 + 0xFFFF + 1) + bad_record(255)},
 };
 
 void PrintTo(const ConversionCase &c, std::ostream *os) { *os << c.what; }
@@ -80,8 +98,8 @@ TEST_P(Conversions, ImageAndMessages)
 {
     const ConversionCase &c = GetParam();
     Conversion result = convert(from_hex(c.load_file));
-    EXPECT_EQ(to_hex(result.image), c.image) << c.what;
-    EXPECT_EQ(result.out, c.out) << c.what;
+    EXPECT_TRUE(to_hex(result.image) == c.image) << c.what << ": " << to_hex(result.image.substr(0, 16));
+    EXPECT_TRUE(result.out == c.out) << c.what << ": " << result.out.substr(0, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Conversions,
@@ -137,34 +155,6 @@ TEST(Conversion, LargestRecordsAtEveryOffsetWithinTheBuffer)
     Conversion result = convert(load_file);
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(result.image == image);
-}
-
-TEST(Conversion, DataCountWhollyMissingCopies65535TimesFF)
-{
-    Conversion result = convert(from_hex("00 00 | 0A 00 00"));
-    EXPECT_EQ(result.image, std::string(0xFFFF, '\xFF'));
-    EXPECT_EQ(result.out, read_errors(2 + 0xFFFF + 1) + bad_record(255));
-}
-
-TEST(Conversion, DataCountHalfMissing)
-{
-    Conversion result = convert(from_hex("00 00 | 0A 00 00 02"));
-    EXPECT_EQ(result.image, std::string(0xFF02, '\xFF'));
-    EXPECT_EQ(result.out, read_errors(1 + 0xFF02 + 1) + bad_record(255));
-}
-
-TEST(Conversion, FillCountWhollyMissingWrites65535Zeros)
-{
-    Conversion result = convert(from_hex("00 00 | 0F 00 00"));
-    EXPECT_EQ(result.image, std::string(0xFFFF, '\0'));
-    EXPECT_EQ(result.out, read_errors(5) + bad_record(255));
-}
-
-TEST(Conversion, WordCountedSkipWithoutCount)
-{
-    Conversion result = convert(from_hex("00 00 | 19 00 00 00 00 00 00"));
-    EXPECT_EQ(result.image, "");
-    EXPECT_EQ(result.out, read_errors(2 + 0xFFFF + 1) + bad_record(255));
 }
 
 TEST(Conversion, ReadErrorInsideDataThenReadsSucceedAgain)
