@@ -1,4 +1,5 @@
 // mkbin as a user runs it: arguments, the prompt, files made, messages, status.
+#include "load_file_cases.h"
 #include "test_support.h"
 
 #include <filesystem>
@@ -22,10 +23,13 @@ const char *const sample_image = "41 42 43 00 00 44";
 
 class MkbinProgram : public ProgramTest {
 protected:
-    void put(const std::string &name, const std::string &hex = sample_load_file)
+    // Writes the load file given as hex.
+    void put(const std::string &name, const std::string &hex)
     {
         ProgramTest::put(name, from_hex(hex));
     }
+    // Writes the sample load file, whose image is sample_image.
+    void put_sample(const std::string &name) { put(name, sample_load_file); }
 
     std::string image(const std::string &name) const
     {
@@ -66,7 +70,7 @@ class MkbinNaming : public MkbinProgram,
 TEST_P(MkbinNaming, OpensAndDerivesNames)
 {
     const NamingCase &c = GetParam();
-    put(c.input);
+    put_sample(c.input);
     RunResult result = mkbin(c.args);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.status, 0);
@@ -105,7 +109,7 @@ TEST_F(MkbinProgram, NamesLongerThanAnyBuffer)
     for (char c : {'a', 'b', 'c', 'd'})
         base += std::string(99, c) + "/";
     base += "prog";
-    put(base + ".TLD");
+    put_sample(base + ".TLD");
     RunResult result = mkbin({base});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(image(base + ".BIN"), sample_image);
@@ -113,7 +117,7 @@ TEST_F(MkbinProgram, NamesLongerThanAnyBuffer)
 
 TEST_F(MkbinProgram, ExtensionIsSuppliedInUpperCaseOnly)
 {
-    put("prog.tld");
+    put_sample("prog.tld");
     RunResult result = mkbin({"prog"});
     EXPECT_EQ(result.out, " -- can't open input file prog.TLD\n");
     EXPECT_EQ(result.status, 1);
@@ -137,7 +141,7 @@ TEST_F(MkbinProgram, EmptyArgumentIsTheNameTLD)
 
 TEST_F(MkbinProgram, OutputThatCannotBeCreated)
 {
-    put("prog.TLD");
+    put_sample("prog.TLD");
     fs::create_directory(dir / "out.BIN");
     for (const char *output : {"nodir/out", "out"}) {
         RunResult result = mkbin({"prog", output});
@@ -160,7 +164,7 @@ class MkbinPrompt : public MkbinProgram,
 
 TEST_P(MkbinPrompt, TakesTheFirstWord)
 {
-    put("prog.TLD");
+    put_sample("prog.TLD");
     RunResult result = mkbin({}, GetParam().answer);
     EXPECT_EQ(result.out, "input file: ") << GetParam().what;
     EXPECT_EQ(result.status, 0);
@@ -178,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MkbinPrompt, LongAnswerIsCutTo79Characters)
 {
     const std::string name79(79, 'p');
-    put(name79 + ".TLD");
+    put_sample(name79 + ".TLD");
     RunResult result = mkbin({}, name79 + "extra\n");
     EXPECT_EQ(result.out, "input file: ");
     EXPECT_EQ(result.status, 0);
@@ -199,7 +203,7 @@ TEST_F(MkbinPrompt, EndOfInputGivesTheEmptyName)
 // prompt has been read from it.
 TEST_F(MkbinPrompt, IsShownBeforeWaiting)
 {
-    put("prog.TLD");
+    put_sample("prog.TLD");
     int to_child[2], from_child[2];
     ASSERT_EQ(pipe(to_child), 0);
     ASSERT_EQ(pipe(from_child), 0);
@@ -243,43 +247,23 @@ TEST_F(MkbinPrompt, IsShownBeforeWaiting)
     EXPECT_EQ(image("prog.BIN"), sample_image);
 }
 
-struct FaultCase {
-    const char *what;
-    const char *load_file;
-    const char *image;
-    std::string out;
-};
-
-void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.what; }
-
 class MkbinFaults : public MkbinProgram,
-                    public testing::WithParamInterface<FaultCase> {};
+                    public testing::WithParamInterface<ConversionCase> {};
 
-// Faults in the load file are reported but never change the status.
+// The conversion's cases through the built program: faults in the load
+// file are reported but never change the status.
 TEST_P(MkbinFaults, ReportedAndStatusZero)
 {
-    const FaultCase &c = GetParam();
+    const ConversionCase &c = GetParam();
     put("prog.TLD", c.load_file);
     RunResult result = mkbin({"prog"});
-    EXPECT_EQ(result.out, c.out) << c.what;
+    EXPECT_TRUE(result.out == c.out) << c.what << ": " << result.out.substr(0, 200);
     EXPECT_EQ(result.status, 0) << c.what;
-    EXPECT_EQ(image("prog.BIN"), c.image) << c.what;
+    EXPECT_TRUE(image("prog.BIN") == c.image) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MkbinFaults,
-    testing::Values(
-        FaultCase{"bad code", "00 00 | 0A 00 00 02 00 11 22 | 06 | 05",
-                  "11 22",
-                  " -- bad record format on input file value is 6\n"},
-        FaultCase{"empty load file", "", "", read_errors(3) + bad_255},
-        FaultCase{"cut inside data", "00 00 | 0A 00 00 04 00 41",
-                  "41 FF FF FF", read_errors(4) + bad_255},
-        FaultCase{"no end record", "00 00 | 0A 00 00 01 00 41", "41",
-                  read_errors(1) + bad_255},
-        FaultCase{"bytes behind the end record", "00 00 | 05 | 06 FF", "",
-                  ""}),
-    name_of_what<FaultCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, MkbinFaults, testing::ValuesIn(conversion_cases),
+                         name_of_what<ConversionCase>);
 
 TEST_F(MkbinProgram, CountRunningPastTheEnd)
 {
@@ -306,8 +290,8 @@ class MkbinSameFile : public MkbinProgram,
 TEST_P(MkbinSameFile, IsRefusedAndTheInputKept)
 {
     const NamingCase &c = GetParam();
-    put("prog.TLD");
-    put("prog.BIN");
+    put_sample("prog.TLD");
+    put_sample("prog.BIN");
     fs::create_hard_link(dir / "prog.TLD", dir / "hard.TLD");
     fs::create_symlink("prog.TLD", dir / "soft.TLD");
     const std::set<std::string> before = files();
@@ -342,7 +326,7 @@ TEST_F(MkbinProgram, FullDeviceIsAFailedRun)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
-    put("prog.TLD");
+    put_sample("prog.TLD");
     fs::create_symlink("/dev/full", dir / "full.x");
     RunResult result = mkbin({"prog", "full.x"});
     EXPECT_EQ(result.out, "");
