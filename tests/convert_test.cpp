@@ -188,32 +188,6 @@ TEST(Conversion, ReadErrorOnlyBehindTheEndRecordIsNotOnRecord)
     }
 }
 
-// Records of every kind cut by the end of a block read ahead, at every
-// offset around it.
-TEST(Conversion, RecordsAcrossTheEndOfABlockReadAhead)
-{
-    const std::string records = from_hex(
-        "0A 00 00 03 00 41 42 43 | 07 01 02 03 04 02 AA BB | 0F 00 00 02 00 00 00 |"
-        " 16 01 02 03 04 | 19 01 00 02 00 00 00 03 00 01 02 03 | 0A 00 00 01 00 44");
-    for (std::size_t shift = 0; shift < 48; shift++) {
-        std::string filler(0xFFFF, 'A');
-        std::size_t second = 0xFFFF - 24 - shift;
-        std::string load_file = from_hex("00 00 0A 00 00 FF FF") + filler + from_hex("0A 00 00") +
-                                static_cast<char>(second & 0xFF) + static_cast<char>(second >> 8) +
-                                std::string(second, 'B');
-        for (int i = 0; i < 3; i++)
-            load_file += records;
-        load_file += from_hex("05");
-        std::string image = filler + std::string(second, 'B');
-        for (int i = 0; i < 3; i++)
-            image += from_hex("41 42 43 00 00 44");
-        Conversion result = convert(load_file);
-        EXPECT_EQ(result.out, "") << shift;
-        EXPECT_TRUE(result.image == image) << shift;
-        EXPECT_EQ(result.position, static_cast<long>(load_file.size())) << shift;
-    }
-}
-
 // A load file that reaches `offset` with data records of known bytes,
 // whose image is added to `image`.
 std::string lead_to(std::size_t offset, std::string &image)
@@ -230,6 +204,30 @@ std::string lead_to(std::size_t offset, std::string &image)
         left -= 5 + n;
     }
     return load_file;
+}
+
+// Records of every kind cut by the end of a block read ahead, at every
+// offset around it.
+TEST(Conversion, RecordsAcrossTheEndOfABlockReadAhead)
+{
+    const std::string records = from_hex(
+        "0A 00 00 03 00 41 42 43 | 07 01 02 03 04 02 AA BB | 0F 00 00 02 00 00 00 |"
+        " 16 01 02 03 04 | 19 01 00 02 00 00 00 03 00 01 02 03 | 0A 00 00 01 00 44");
+    // The records start `shift` bytes before the window's end, whatever
+    // its size, so that it falls at every offset of their first 48 bytes.
+    for (std::size_t shift = 1; shift <= 48 && shift + 7 <= window_size; shift++) {
+        std::string image;
+        std::string load_file = lead_to(window_size - shift, image);
+        for (int i = 0; i < 3; i++)
+            load_file += records;
+        load_file += from_hex("05");
+        for (int i = 0; i < 3; i++)
+            image += from_hex("41 42 43 00 00 44");
+        Conversion result = convert(load_file);
+        EXPECT_EQ(result.out, "") << shift;
+        EXPECT_TRUE(result.image == image) << shift;
+        EXPECT_EQ(result.position, static_cast<long>(load_file.size())) << shift;
+    }
 }
 
 // Records as the reading ahead meets them: every kind alone, in runs of
