@@ -55,7 +55,8 @@ void PrintTo(const NamingCase &c, std::ostream *os)
         *os << '"' << arg << "\" ";
 }
 
-std::string name_of_args(const testing::TestParamInfo<NamingCase> &info)
+template <typename Case>
+std::string name_of_args(const testing::TestParamInfo<Case> &info)
 {
     // A long name is named by its length, which is what the case is about.
     std::string joined;
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamingCase{{std::string(150, 'm') + "/" + std::string(149, 'n')},
                    std::string(150, 'm') + "/" + std::string(149, 'n') + ".TLD",
                    std::string(150, 'm') + "/" + std::string(149, 'n') + ".BIN"}),
-    name_of_args);
+    name_of_args<NamingCase>);
 
 TEST_F(MkbinProgram, NamesLongerThanAnyBuffer)
 {
@@ -284,12 +285,24 @@ TEST_F(MkbinProgram, MessagesReachAPipe)
 }
 
 // An output that is the input would be emptied before it is read.
+struct SameFileCase {
+    std::vector<std::string> args;
+    std::string input;       // the load file that must stay as it was
+    std::string output_name; // the name the refusal gives
+};
+
+void PrintTo(const SameFileCase &c, std::ostream *os)
+{
+    for (const std::string &arg : c.args)
+        *os << '"' << arg << "\" ";
+}
+
 class MkbinSameFile : public MkbinProgram,
-                      public testing::WithParamInterface<NamingCase> {};
+                      public testing::WithParamInterface<SameFileCase> {};
 
 TEST_P(MkbinSameFile, IsRefusedAndTheInputKept)
 {
-    const NamingCase &c = GetParam();
+    const SameFileCase &c = GetParam();
     put_sample("prog.TLD");
     put_sample("prog.BIN");
     fs::create_hard_link(dir / "prog.TLD", dir / "hard.TLD");
@@ -297,7 +310,7 @@ TEST_P(MkbinSameFile, IsRefusedAndTheInputKept)
     const std::set<std::string> before = files();
 
     RunResult result = mkbin(c.args);
-    EXPECT_EQ(result.out, " -- output file is the input file " + c.output + "\n");
+    EXPECT_EQ(result.out, " -- output file is the input file " + c.output_name + "\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(files(), before);
     EXPECT_EQ(to_hex(got(c.input)), to_hex(from_hex(sample_load_file)));
@@ -305,13 +318,13 @@ TEST_P(MkbinSameFile, IsRefusedAndTheInputKept)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MkbinSameFile,
-    testing::Values(NamingCase{{"prog.BIN"}, "prog.BIN", "prog.BIN"},
-                    NamingCase{{"prog", "prog.TLD"}, "prog.TLD", "prog.TLD"},
-                    NamingCase{{"prog", "./prog.TLD"}, "prog.TLD", "./prog.TLD"},
-                    NamingCase{{"prog", "hard.TLD"}, "prog.TLD", "hard.TLD"},
-                    NamingCase{{"prog", "soft.TLD"}, "prog.TLD", "soft.TLD"},
-                    NamingCase{{"soft", "prog.TLD"}, "prog.TLD", "prog.TLD"}),
-    name_of_args);
+    testing::Values(SameFileCase{{"prog.BIN"}, "prog.BIN", "prog.BIN"},
+                    SameFileCase{{"prog", "prog.TLD"}, "prog.TLD", "prog.TLD"},
+                    SameFileCase{{"prog", "./prog.TLD"}, "prog.TLD", "./prog.TLD"},
+                    SameFileCase{{"prog", "hard.TLD"}, "prog.TLD", "hard.TLD"},
+                    SameFileCase{{"prog", "soft.TLD"}, "prog.TLD", "soft.TLD"},
+                    SameFileCase{{"soft", "prog.TLD"}, "prog.TLD", "prog.TLD"}),
+    name_of_args<SameFileCase>);
 
 TEST_F(MkbinProgram, UnreadableInputIsAFailedRun)
 {
