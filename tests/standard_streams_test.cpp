@@ -26,17 +26,27 @@ std::string array_text(const std::string &name, const std::string &items)
     return "static char " + name + "[] = {\n    " + items + "\n};\n\n";
 }
 
-struct StreamCase {
-    const char *what;
+// How a program is run: its arguments, the answer typed at the prompt
+// (when standard input is open) and its standard streams.
+struct StreamRun {
     const char *program;
     std::vector<std::string> args;
-    std::string input_name;  // put in the folder, from hex
-    const char *input;
-    std::string answer;      // typed at the prompt, when stdin is open
+    std::string answer;
     Streams streams;
+};
+
+// A file by name and bytes.
+struct NamedFile {
+    std::string name;
+    std::string bytes;
+};
+
+struct StreamCase {
+    const char *what;
+    StreamRun run;
+    NamedFile input;  // put in the folder; its bytes as hex
     int status;
-    std::string output_name; // the only file made, and its bytes
-    std::string output;
+    NamedFile output; // the only file made, and its bytes
 };
 
 void PrintTo(const StreamCase &c, std::ostream *os) { *os << c.what; }
@@ -47,12 +57,12 @@ class StandardStreams : public ProgramTest,
 TEST_P(StandardStreams, NeverMixMessagesIntoFiles)
 {
     const StreamCase &c = GetParam();
-    put(c.input_name, from_hex(c.input));
-    RunResult result = run(c.program, c.args, c.answer, c.streams);
+    put(c.input.name, from_hex(c.input.bytes));
+    RunResult result = run(c.run.program, c.run.args, c.run.answer, c.run.streams);
     EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(files(), (std::set<std::string>{c.input_name, c.output_name}));
-    EXPECT_TRUE(got(c.output_name) == c.output)
-        << c.output_name << " holds " << got(c.output_name).size() << " bytes";
+    EXPECT_EQ(files(), (std::set<std::string>{c.input.name, c.output.name}));
+    EXPECT_TRUE(got(c.output.name) == c.output.bytes)
+        << c.output.name << " holds " << got(c.output.name).size() << " bytes";
 }
 
 const std::string all_ff(0xFFFF, '\xFF');
@@ -63,18 +73,24 @@ const Streams full_out{Stdin::text, Stdout::full};
 INSTANTIATE_TEST_SUITE_P(
     Closed, StandardStreams,
     testing::Values(
-        StreamCase{"mkbin without stdin and stdout", mkbin_path, {"u"}, "u.TLD",
-                   cut_in_count, "", closed_in_out, 0, "u.BIN", all_ff},
-        StreamCase{"mkbin without any standard stream", mkbin_path, {"u"}, "u.TLD",
-                   cut_in_count, "", closed_all, 0, "u.BIN", all_ff},
-        StreamCase{"mkbin prompting without stdin and stdout", mkbin_path, {}, ".TLD",
-                   cut_in_count, "", closed_in_out, 0, ".BIN", all_ff},
-        StreamCase{"mkarr without stdin and stdout", mkarr_path, {"u"}, "u.BIN", "41 42",
-                   "", closed_in_out, 0, "u.ARR", array_text("u", "0x41,0x42")},
-        StreamCase{"mkarr without any standard stream", mkarr_path, {"u"}, "u.BIN", "41",
-                   "", closed_all, 0, "u.ARR", array_text("u", "0x41")},
-        StreamCase{"mkarr prompting without stdin and stdout", mkarr_path, {}, ".BIN",
-                   "41", "", closed_in_out, 0, ".ARR", array_text("", "0x41")}),
+        StreamCase{"mkbin without stdin and stdout",
+                   {mkbin_path, {"u"}, "", closed_in_out},
+                   {"u.TLD", cut_in_count}, 0, {"u.BIN", all_ff}},
+        StreamCase{"mkbin without any standard stream",
+                   {mkbin_path, {"u"}, "", closed_all},
+                   {"u.TLD", cut_in_count}, 0, {"u.BIN", all_ff}},
+        StreamCase{"mkbin prompting without stdin and stdout",
+                   {mkbin_path, {}, "", closed_in_out},
+                   {".TLD", cut_in_count}, 0, {".BIN", all_ff}},
+        StreamCase{"mkarr without stdin and stdout",
+                   {mkarr_path, {"u"}, "", closed_in_out},
+                   {"u.BIN", "41 42"}, 0, {"u.ARR", array_text("u", "0x41,0x42")}},
+        StreamCase{"mkarr without any standard stream",
+                   {mkarr_path, {"u"}, "", closed_all},
+                   {"u.BIN", "41"}, 0, {"u.ARR", array_text("u", "0x41")}},
+        StreamCase{"mkarr prompting without stdin and stdout",
+                   {mkarr_path, {}, "", closed_in_out},
+                   {".BIN", "41"}, 0, {".ARR", array_text("", "0x41")}}),
     name_of_what<StreamCase>);
 
 // Messages that can't be written make a failed run; a run with nothing to
@@ -83,19 +99,25 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<StreamCase> unwritable_output_cases(Streams out)
 {
     return {
-        StreamCase{"mkbin on a damaged load file", mkbin_path, {"prog"}, "prog.TLD",
-                   "00 00 | 0A 00 00 04 00 41", "", out, 255, "prog.BIN",
-                   from_hex("41 FF FF FF")},
-        StreamCase{"mkbin cut short in a count", mkbin_path, {"prog"}, "prog.TLD",
-                   cut_in_count, "", out, 255, "prog.BIN", all_ff},
-        StreamCase{"mkbin on a sound load file", mkbin_path, {"prog"}, "prog.TLD",
-                   sound_load_file, "", out, 0, "prog.BIN", "AB"},
-        StreamCase{"mkbin at the prompt", mkbin_path, {}, "prog.TLD", sound_load_file,
-                   "prog\n", out, 255, "prog.BIN", "AB"},
-        StreamCase{"mkarr", mkarr_path, {"prog"}, "prog.BIN", "41", "", out, 0, "prog.ARR",
-                   array_text("prog", "0x41")},
-        StreamCase{"mkarr at the prompt", mkarr_path, {}, "prog.BIN", "41", "prog\n", out, 255,
-                   "prog.ARR", array_text("prog", "0x41")}};
+        StreamCase{"mkbin on a damaged load file",
+                   {mkbin_path, {"prog"}, "", out},
+                   {"prog.TLD", "00 00 | 0A 00 00 04 00 41"}, 255,
+                   {"prog.BIN", from_hex("41 FF FF FF")}},
+        StreamCase{"mkbin cut short in a count",
+                   {mkbin_path, {"prog"}, "", out},
+                   {"prog.TLD", cut_in_count}, 255, {"prog.BIN", all_ff}},
+        StreamCase{"mkbin on a sound load file",
+                   {mkbin_path, {"prog"}, "", out},
+                   {"prog.TLD", sound_load_file}, 0, {"prog.BIN", "AB"}},
+        StreamCase{"mkbin at the prompt",
+                   {mkbin_path, {}, "prog\n", out},
+                   {"prog.TLD", sound_load_file}, 255, {"prog.BIN", "AB"}},
+        StreamCase{"mkarr",
+                   {mkarr_path, {"prog"}, "", out},
+                   {"prog.BIN", "41"}, 0, {"prog.ARR", array_text("prog", "0x41")}},
+        StreamCase{"mkarr at the prompt",
+                   {mkarr_path, {}, "prog\n", out},
+                   {"prog.BIN", "41"}, 255, {"prog.ARR", array_text("prog", "0x41")}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(FullOutput, StandardStreams,
