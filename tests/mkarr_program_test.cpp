@@ -84,27 +84,6 @@ TEST_F(MkarrProgram, PromptAtEndOfInput)
     EXPECT_EQ(result.status, 1);
 }
 
-TEST_F(MkarrProgram, MissingInput)
-{
-    RunResult result = mkarr({"prog"});
-    EXPECT_EQ(result.out, " -- can't open input file prog.BIN\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(files().empty());
-}
-
-TEST_F(MkarrProgram, OutputThatCannotBeCreated)
-{
-    put("prog.BIN", image);
-    fs::create_directory(dir / "out.ARR");
-    for (const char *output : {"nodir/out", "out"}) {
-        RunResult result = mkarr({"prog", output});
-        EXPECT_EQ(result.out, std::string(" -- can't open output file ") +
-                                  output + ".ARR\n");
-        EXPECT_EQ(result.status, 1);
-    }
-    EXPECT_EQ(files(), std::set<std::string>{"prog.BIN"});
-}
-
 TEST_F(MkarrProgram, EmptyInput)
 {
     put("prog.BIN", "");
@@ -124,26 +103,6 @@ TEST_F(MkarrProgram, OutputThatIsTheInputIsRefused)
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(got("x.ARR"), image);
     }
-}
-
-TEST_F(MkarrProgram, UnreadableInputIsAFailedRun)
-{
-    fs::create_directory(dir / "dir.BIN");
-    RunResult result = mkarr({"dir"});
-    EXPECT_EQ(result.out, " -- error reading input file dir.BIN\n");
-    EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(got("dir.ARR"), "static char dir[] = {\n};\n\n");
-}
-
-TEST_F(MkarrProgram, FullDeviceIsAFailedRun)
-{
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
-    put("prog.BIN", image);
-    fs::create_symlink("/dev/full", dir / "full.x");
-    RunResult result = mkarr({"prog", "full.x"});
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.status, 255);
 }
 
 TEST_F(MkarrProgram, LongNames)

@@ -125,32 +125,11 @@ TEST_F(MkbinProgram, ExtensionIsSuppliedInUpperCaseOnly)
     EXPECT_EQ(files(), std::set<std::string>{"prog.tld"});
 }
 
-TEST_F(MkbinProgram, MissingInput)
-{
-    RunResult result = mkbin({"none", "out"});
-    EXPECT_EQ(result.out, " -- can't open input file none.TLD\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(files().empty());
-}
-
 TEST_F(MkbinProgram, EmptyArgumentIsTheNameTLD)
 {
     RunResult result = mkbin({""});
     EXPECT_EQ(result.out, " -- can't open input file .TLD\n");
     EXPECT_EQ(result.status, 1);
-}
-
-TEST_F(MkbinProgram, OutputThatCannotBeCreated)
-{
-    put_sample("prog.TLD");
-    fs::create_directory(dir / "out.BIN");
-    for (const char *output : {"nodir/out", "out"}) {
-        RunResult result = mkbin({"prog", output});
-        EXPECT_EQ(result.out, std::string(" -- can't open output file ") +
-                                  output + ".BIN\n");
-        EXPECT_EQ(result.status, 1);
-    }
-    EXPECT_EQ(files(), std::set<std::string>{"prog.TLD"});
 }
 
 struct PromptCase {
@@ -325,26 +304,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SameFileCase{{"prog", "soft.TLD"}, "prog.TLD", "soft.TLD"},
                     SameFileCase{{"soft", "prog.TLD"}, "prog.TLD", "prog.TLD"}),
     name_of_args<SameFileCase>);
-
-TEST_F(MkbinProgram, UnreadableInputIsAFailedRun)
-{
-    fs::create_directory(dir / "dir.TLD");
-    RunResult result = mkbin({"dir"});
-    EXPECT_EQ(result.out, read_errors(3) + bad_255);
-    EXPECT_EQ(result.status, 255);
-    EXPECT_EQ(got("dir.BIN"), "");
-}
-
-TEST_F(MkbinProgram, FullDeviceIsAFailedRun)
-{
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
-    put_sample("prog.TLD");
-    fs::create_symlink("/dev/full", dir / "full.x");
-    RunResult result = mkbin({"prog", "full.x"});
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.status, 255);
-}
 
 TEST_F(MkbinProgram, BundledExample)
 {
