@@ -116,34 +116,46 @@ bool run_with_failing_write(const std::string &dir, const std::string &program,
 }
 
 // A write that fails part way: nothing is written after it, so the output
-// holds a prefix of the image or the text, and the status says it failed.
-TEST_F(ProgramTest, MkbinWritesNothingAfterAFailedWrite)
+// holds a prefix of what a sound run writes, and the status says it
+// failed. Each program's input takes more than one write: mkbin's first
+// write is a whole image block, mkarr's the array's head.
+struct FailedWriteCase {
+    const char *what;
+    const char *program;
+    std::string input_name, output_name;
+    std::string input;
+    std::size_t first_write;
+};
+
+void PrintTo(const FailedWriteCase &c, std::ostream *os) { *os << c.what; }
+
+std::vector<FailedWriteCase> failed_write_cases()
 {
     std::string image;
-    put("big.TLD", large_load_file(image));
-    RunResult result;
-    if (!run_with_failing_write(dir.path, mkbin_path, {"big"}, 2, result))
-        GTEST_SKIP() << "strace can't inject failed writes here";
-    EXPECT_EQ(result.status, 255);
-    const std::string written = got("big.BIN");
-    EXPECT_TRUE(image.compare(0, written.size(), written) == 0) << "not a prefix of the image";
-    EXPECT_EQ(written.size(), image_block_size);
+    return {{"mkbin", mkbin_path, "big.TLD", "big.BIN", large_load_file(image), image_block_size},
+            {"mkarr", mkarr_path, "big.BIN", "big.ARR", std::string(100000, '\x33'),
+             std::string("static char big[] = {").size()}};
 }
 
-TEST_F(ProgramTest, MkarrWritesNothingAfterAFailedWrite)
+class FailedWrite : public ProgramTest, public testing::WithParamInterface<FailedWriteCase> {};
+
+TEST_P(FailedWrite, NothingIsWrittenAfterIt)
 {
-    std::string input(100000, '\x33');
-    put("big.BIN", input);
+    const FailedWriteCase &c = GetParam();
+    put(c.input_name, c.input);
+    ASSERT_EQ(run(c.program, {"big"}).status, 0);
+    const std::string whole = got(c.output_name);
     RunResult result;
-    ASSERT_EQ(run(mkarr_path, {"big"}).status, 0);
-    const std::string text = got("big.ARR");
-    if (!run_with_failing_write(dir.path, mkarr_path, {"big"}, 2, result))
+    if (!run_with_failing_write(dir.path, c.program, {"big"}, 2, result))
         GTEST_SKIP() << "strace can't inject failed writes here";
     EXPECT_EQ(result.status, 255);
-    const std::string written = got("big.ARR");
-    EXPECT_TRUE(text.compare(0, written.size(), written) == 0) << "not a prefix of the text";
-    EXPECT_EQ(written, "static char big[] = {");
+    const std::string written = got(c.output_name);
+    EXPECT_TRUE(whole.compare(0, written.size(), written) == 0) << "not a prefix of the output";
+    EXPECT_EQ(written.size(), c.first_write);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, FailedWrite, testing::ValuesIn(failed_write_cases()),
+                         name_of_what<FailedWriteCase>);
 
 // Each block of the image reaches the host in one write of the whole
 // block; only the last one is shorter.
