@@ -262,8 +262,9 @@ inline std::uint64_t load_64(const unsigned char *p)
 // step that takes one record at a time reads them in one piece.
 constexpr bool fields_within_eight_bytes()
 {
+    // std::all_of is no constexpr in C++17
     for (const record_kind &kind : load_file_records)
-        if (kind.head_size > 9)
+        if (kind.head_size > 9) // cppcheck-suppress useStlAlgorithm
             return false;
     return true;
 }
