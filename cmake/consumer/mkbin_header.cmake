@@ -209,10 +209,6 @@ __attribute__((visibility(\"hidden\")))
     set(elf_section ".rodata")
     set(coff_section ".rdata,\\\"dr\\\"")
   endif()
-  set(labels "MKBIN_SYMBOL(${name}) \":\\n\"")
-  if(nul)
-    string(APPEND labels "\n    MKBIN_SYMBOL(${name}_text) \":\\n\"")
-  endif()
   string(APPEND text "#if defined(__ELF__)
 #define MKBIN_ENTER \".pushsection ${elf_section}\\n\"
 #define MKBIN_LEAVE \".popsection\\n\"
@@ -237,26 +233,30 @@ __attribute__((visibility(\"hidden\")))
   if(align)
     set(align_line "\n    \".balign ${align}\\n\"")
   endif()
-  set(symbols "    \".globl \" MKBIN_SYMBOL(${name}) \"\\n\" MKBIN_HIDE(${name}) MKBIN_OBJECT(${name})")
-  if(nul)
-    string(APPEND symbols "\n    \".globl \" MKBIN_SYMBOL(${name}_text) \"\\n\" MKBIN_HIDE(${name}_text) MKBIN_OBJECT(${name}_text)")
-  endif()
+  # The array, and with NULL_TERMINATED its text, are labels of the bytes.
+  set(symbols ${name})
   set(zero "")
   if(nul)
+    list(APPEND symbols ${name}_text)
     set(zero "\n    \".byte 0\\n\"")
   endif()
+  set(declarations "")
+  set(labels "")
+  foreach(symbol IN LISTS symbols)
+    string(APPEND declarations
+      "    \".globl \" MKBIN_SYMBOL(${symbol}) \"\\n\" MKBIN_HIDE(${symbol}) MKBIN_OBJECT(${symbol})\n")
+    string(APPEND labels "    MKBIN_SYMBOL(${symbol}) \":\\n\"\n")
+  endforeach()
   # Aligned as the compiler may assume a declared array of this size is.
   string(APPEND text "__asm__(
     MKBIN_ENTER
     \".balign \" MKBIN_STRING(__BIGGEST_ALIGNMENT__) \"\\n\"${align_line}
-${symbols}
-    ${labels}
-    \".incbin \\\"${asm_path}\\\"\\n\"${zero}
+${declarations}${labels}    \".incbin \\\"${asm_path}\\\"\\n\"${zero}
     MKBIN_LEAVE);
 #else
 ")
   if(nul)
-    string(APPEND text "#error \"${name}: NULL_TERMINATED needs C23's #embed or the assembler's .incbin (GCC, Clang)\"
+    string(APPEND text "#error \"${name}: NULL_TERMINATED needs the assembler's .incbin (GCC or Clang, on ELF or COFF)\"
 ")
   else()
     string(APPEND text "#if defined(__clang__)
