@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "record_kinds.h"
+
 // How many bytes of a load file that can be positioned are read ahead at
 // once. The fuzz target and one build of the unit tests use a window of a
 // few bytes, so that records are cut by its end everywhere.
@@ -97,6 +99,38 @@ struct image_writer {
     std::size_t used = 0;
     slack_block<image_block_size> block; // written past `used` by short runs
 };
+
+void start_image(image_writer &writer, std::FILE *out);
+void put_bytes(image_writer &writer, const unsigned char *bytes, std::size_t count);
+void put_zeros(image_writer &writer, std::size_t count);
+void flush_image(image_writer &writer);
+
+// Writes what a bad record with the code `code` stops the conversion with.
+void report_bad_record(unsigned code);
+
+// Records of one kind and one count in a row: the usual shape of a load
+// file. `records` is 0 where the first of them does not lie whole among
+// the bytes measured; a window holds fewer than 2^32 records.
+struct record_run {
+    const record_rule *rule;
+    std::uint32_t count;
+    std::uint32_t records;
+};
+
+// The length of each record of `run`, head and body.
+inline std::size_t record_length(const record_run &run)
+{
+    return run.rule->kind.head_size + (run.count & run.rule->body_mask);
+}
+
+// The run of the record at `p`, among the bytes up to `end`, of which the
+// window's spare bytes behind `end` may be read. The end record and a bad
+// record are runs of one.
+record_run measure_run(const unsigned char *p, const unsigned char *end);
+
+// The records that lie whole among the bytes read ahead, converted where
+// they stand. Gives true when the conversion is over.
+bool convert_records_ahead(load_reader &reader, image_writer &image);
 
 // mkbin's converter: the whole load file, up to its end record or the
 // first bad record. Never looks at `name`.

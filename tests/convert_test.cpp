@@ -3,6 +3,8 @@
 #include "load_file_cases.h"
 #include "test_support.h"
 
+#include <vector>
+
 namespace {
 
 struct Conversion {
@@ -38,6 +40,58 @@ TEST_P(Conversions, ImageAndMessages)
 INSTANTIATE_TEST_SUITE_P(Cases, Conversions,
                          testing::ValuesIn(conversion_cases),
                          name_of_what<ConversionCase>);
+
+// The run at the start of `hex`, measured as in a window: with spare
+// bytes, zero, behind.
+record_run measured(const std::string &hex)
+{
+    const std::string bytes = from_hex(hex);
+    std::vector<unsigned char> window(bytes.begin(), bytes.end());
+    window.resize(bytes.size() + run_slack);
+    return measure_run(window.data(), window.data() + bytes.size());
+}
+
+struct RunCase {
+    const char *what;
+    const char *bytes;
+    unsigned code; // whose rule the run has
+    std::uint32_t count; // of a record that lies whole
+    std::uint32_t records;
+};
+
+const RunCase run_cases[] = {
+    {"data records of one count", "0A 00 00 01 00 41 | 0A 01 00 01 00 42 | 0A 02 00 01 00 43", 10, 1, 3},
+    {"data records of another count next", "0A 00 00 01 00 41 | 0A 00 00 02 00 42 43", 10, 1, 1},
+    {"a data record then a fill record", "0A 00 00 01 00 41 | 0F 00 00 01 00 00 00", 10, 1, 1},
+    {"data records without bytes", "0A 00 00 00 00 | 0A 00 00 00 00", 10, 0, 2},
+    {"a record whose head is cut", "0A 00 00 01", 10, 1, 0},
+    {"a record whose bytes are cut", "0A 00 00 03 00 41 42", 10, 3, 0},
+    {"a run up to a cut record", "0A 00 00 01 00 41 | 0A 00 00 01 00 42 | 0A 00", 10, 1, 2},
+    {"fill records whose counts differ above 16 bits",
+     "0F 00 00 02 00 00 00 | 0F 00 00 02 00 01 00 | 0F 00 00 02 00 00 80", 15, 2, 3},
+    {"value records of every code", "16 01 02 03 04 | 17 01 02 03 04 | 18 01 02 03 04", 22, 0, 3},
+    {"byte-counted skips of one count", "07 00 00 00 00 01 AA | 07 01 01 01 01 01 BB", 7, 1, 2},
+    {"word-counted skips of one count", "19 00 00 00 00 00 00 01 00 AA | 19 00 00 00 00 00 00 01 00 BB", 25, 1, 2},
+    {"word-counted skips of counts 256 apart",
+     "19 00 00 00 00 00 00 01 00 AA | 19 00 00 00 00 00 00 01 01", 25, 1, 1},
+    {"the end record", "05 | 05", 5, 0, 1},
+    {"a bad record", "FF | FF", 255, 0, 1},
+};
+
+class Runs : public testing::TestWithParam<RunCase> {};
+
+TEST_P(Runs, AreMeasured)
+{
+    const RunCase &c = GetParam();
+    const record_run run = measured(c.bytes);
+    EXPECT_EQ(run.rule, &record_rules[c.code]) << c.what;
+    if (c.records > 0) {
+        EXPECT_EQ(run.count, c.count) << c.what;
+    }
+    EXPECT_EQ(run.records, c.records) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Runs, testing::ValuesIn(run_cases), name_of_what<RunCase>);
 
 TEST(Conversion, EveryInvalidCodeIsABadRecord)
 {

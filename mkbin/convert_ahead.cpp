@@ -1,0 +1,279 @@
+// The records that lie whole in the window, converted where they stand:
+// what makes mkbin as fast as a copy. Whatever this path can't take (a
+// record cut by the window's end, a stream not read ahead) goes to the
+// byte-at-a-time decoder of convert.cpp, which gives the same image.
+#include "load_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+inline std::uint32_t load_32(const unsigned char *p)
+{
+    return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+inline std::uint64_t load_64(const unsigned char *p)
+{
+    return load_32(p) | std::uint64_t{load_32(p + 4)} << 32;
+}
+
+// Reads 32 bits wherever the count stands, so up to three spare bytes.
+inline std::uint32_t count_of(const record_rule &rule, const unsigned char *p)
+{
+    return load_32(p + rule.count_at) & rule.count_mask;
+}
+
+constexpr unsigned char run_of_zeros[run_slack] = {};
+
+// A short run, at most `run_slack` bytes, in one fixed-size copy, from the
+// window or run_of_zeros into the image block: both have the spare bytes
+// of a slack_block behind them.
+inline void copy_short_run(unsigned char *to, const unsigned char *from)
+{
+    std::memcpy(to, from, run_slack);
+}
+
+// Measuring a run ---------------------------------------------------------
+
+// The length of the record at `p` when it lies whole among the `size`
+// bytes there, else 0.
+inline std::size_t whole_record(const record_rule &rule, const unsigned char *p, std::size_t size)
+{
+    if (size < rule.kind.head_size)
+        return 0;
+    std::size_t length = rule.kind.head_size + (count_of(rule, p) & rule.body_mask);
+    return length <= size ? length : 0;
+}
+
+// Whether the record at `p`, which starts by `last`, is of the kind `rule`
+// describes and carries the count `count`: then it has the length of the
+// one before it, and so lies whole where that length ends by `end`. The
+// three tests are one branch: the bytes they read lie within the window's
+// spare bytes, wherever `p` stands.
+inline bool same_record(const record_rule &rule, std::uint32_t count, const unsigned char *p,
+                        const unsigned char *last)
+{
+    const unsigned codes = rule.kind.last_code - rule.kind.first_code;
+    if (rule.kind.count_width == 0)
+        return (p <= last) & (static_cast<unsigned>(p[0] - rule.kind.first_code) <= codes);
+    return p <= last && static_cast<unsigned>(p[0] - rule.kind.first_code) <= codes &&
+           count_of(rule, p) == count;
+}
+
+// Where the run of the records of `rule`'s kind and of the count `count`
+// that goes on at `q` ends. Each next record's length is known before its
+// count is read, which is only checked, so the processor need not wait
+// for it. Out of line and on a cache line of its own, so that the loop's
+// speed does not hang on where the code around it happens to put it.
+template <std::size_t kind>
+[[gnu::noinline, gnu::aligned(64)]] const unsigned char *
+run_end(const unsigned char *q, std::size_t length, std::uint32_t count, const unsigned char *last)
+{
+    constexpr record_rule rule = rule_numbered(kind);
+    if (rule.body_mask == 0)
+        length = rule.kind.head_size;
+    do
+        q += length;
+    while (same_record(rule, count, q, last));
+    return q;
+}
+
+// measure_run for the kind numbered `kind`, whose fixed fields cost
+// nothing here.
+template <std::size_t kind>
+[[gnu::always_inline]] inline record_run measure_kind(const unsigned char *p, const unsigned char *end)
+{
+    constexpr record_rule rule = rule_numbered(kind);
+    const std::size_t length = whole_record(rule, p, static_cast<std::size_t>(end - p));
+    const std::uint32_t count = count_of(rule, p);
+    record_run run = {&record_rules[p[0]], count, length == 0 ? 0u : 1u};
+    const unsigned char *const last = end - length;
+    // Most runs of a mixed load file are of one record: no call and no
+    // division for them.
+    if (length == 0 || rule.stops || !same_record(rule, count, p + length, last))
+        return run;
+    const std::size_t bytes = static_cast<std::size_t>(run_end<kind>(p + length, length, count, last) - p);
+    run.records = static_cast<std::uint32_t>(bytes / length);
+    return run;
+}
+
+// Putting a run -------------------------------------------------------------
+
+// How many of `records` short runs of `count` bytes fit into the image
+// block, each with a fixed-size copy, and leave it not full: the block is
+// written out only by put_bytes.
+inline std::size_t short_runs_that_fit(const image_writer &image, std::size_t records,
+                                       std::size_t count)
+{
+    const std::size_t room = image_block_size - image.used; // never 0
+    return records * count < room ? records : (room - 1) / count;
+}
+
+// `records` short runs of `count` bytes each, from every `length` bytes
+// at `from`, gathered by copy_short_run. Out of line and on a cache line
+// of its own, as run_end is.
+[[gnu::noinline, gnu::aligned(64)]] void gather_short_runs(const unsigned char *from, std::size_t length,
+                                         std::size_t count, std::size_t records,
+                                         image_writer &image)
+{
+    unsigned char *q = image.block.bytes + image.used;
+    unsigned char *const q_end = q + records * count;
+    for (; q < q_end; q += count, from += length)
+        copy_short_run(q, from);
+    image.used += records * count;
+}
+
+// The bodies of a run of data records at `p`.
+void put_bodies(const record_run &run, const unsigned char *p, image_writer &image)
+{
+    const std::size_t count = run.count;
+    const std::size_t length = record_length(run);
+    const unsigned char *body = p + run.rule->kind.head_size;
+    for (std::size_t left = run.records; left > 0;) {
+        if (count <= run_slack) {
+            const std::size_t fit = short_runs_that_fit(image, left, count);
+            gather_short_runs(body, length, count, fit, image);
+            body += fit * length;
+            left -= fit;
+            if (left == 0)
+                break;
+        }
+        put_bytes(image, body, count);
+        body += length;
+        left--;
+    }
+}
+
+// What the run at `p` of the kind numbered `kind` adds to the image.
+template <std::size_t kind>
+void put_kind(const record_run &run, const unsigned char *p, image_writer &image)
+{
+    constexpr record_effect effect = kind_numbered(kind).effect;
+    if (effect == record_effect::bytes && run.count > 0)
+        put_bodies(run, p, image);
+    else if (effect == record_effect::zeros)
+        put_zeros(image, std::size_t{run.records} * run.count);
+}
+
+// The run at `p` of the kind numbered `kind`, measured and put. Gives
+// where the conversion goes on: behind the run, or at `p` when the record
+// there is cut by `end`.
+template <std::size_t kind>
+const unsigned char *convert_kind(const unsigned char *p, const unsigned char *end, image_writer &image)
+{
+    constexpr record_rule rule = rule_numbered(kind);
+    const record_run run = measure_kind<kind>(p, end);
+    put_kind<kind>(run, p, image);
+    return p + run.records * (rule.kind.head_size + (run.count & rule.body_mask));
+}
+
+// For each kind of load_file_records and for bad records, its own step,
+// so the table is the only list of kinds. The jump to a record's step goes
+// by its code alone, so the processor runs ahead into the step while the
+// code is still being looked up.
+template <std::size_t... kinds>
+constexpr auto measure_steps(std::index_sequence<kinds...>)
+{
+    return std::array{measure_kind<kinds>...};
+}
+
+template <std::size_t... kinds>
+constexpr auto convert_steps(std::index_sequence<kinds...>)
+{
+    return std::array{convert_kind<kinds>...};
+}
+
+constexpr std::make_index_sequence<record_kinds + 1> every_kind;
+
+// Records whose kind changes at every record, as in a mixed load file, one
+// at a time and with no branch on the kind: the rule of its code gives a
+// record's length and what it adds, which one fixed-size copy puts into
+// the image block. Stops where a run of one kind and count begins, and at
+// a record this step does not take: the end, a bad record, one cut by the
+// window's end, one that adds more than `run_slack` bytes, or when the
+// image block has no room for a fixed-size copy. Gives where it stopped.
+// On a cache line of its own, as run_end is.
+[[gnu::noinline, gnu::aligned(64)]] const unsigned char *convert_changing(const unsigned char *p, const unsigned char *end,
+                                      image_writer &image)
+{
+    unsigned char *const block = image.block.bytes;
+    std::size_t used = image.used;
+    // The block is left with room, never full: only put_bytes writes it out.
+    while (p < end && used < image_block_size - run_slack) {
+        const record_rule &rule = record_rules[p[0]];
+        // The fields are read before the rule says where they stand.
+        const std::uint64_t fields = load_64(p + 1);
+        if (rule.stops)
+            break;
+        const std::uint32_t count =
+            static_cast<std::uint32_t>(fields >> rule.count_shift) & rule.count_mask;
+        const std::size_t length = rule.kind.head_size + (count & rule.body_mask);
+        const std::uint32_t added = count & (0u - rule.adds_count);
+        if (length > static_cast<std::size_t>(end - p) || added > run_slack)
+            break;
+        const unsigned char *const next = p + length;
+        if (next < end && next[0] == p[0] && count_of(rule, next) == count)
+            break; // a run: the run loops take it
+        // The body's bytes, or as many zeros, chosen with no branch.
+        const unsigned char *const sources[2] = {run_of_zeros, p + rule.kind.head_size};
+        copy_short_run(block + used, sources[rule.adds_body]);
+        used += added;
+        p = next;
+    }
+    image.used = used;
+    return p;
+}
+
+// A record's fields lie in the eight bytes behind its code, where
+// convert_changing reads them in one piece.
+constexpr bool fields_within_eight_bytes()
+{
+    // std::all_of is no constexpr in C++17
+    for (const record_kind &kind : load_file_records)
+        if (kind.head_size > 9) // cppcheck-suppress useStlAlgorithm
+            return false;
+    return true;
+}
+static_assert(fields_within_eight_bytes(), "a record's fields lie within eight bytes");
+
+} // namespace
+
+record_run measure_run(const unsigned char *p, const unsigned char *end)
+{
+    constexpr auto steps = measure_steps(every_kind);
+    return steps[record_rules[p[0]].index](p, end);
+}
+
+bool convert_records_ahead(load_reader &reader, image_writer &image)
+{
+    const unsigned char *bytes;
+    const std::size_t size = bytes_ahead(reader, &bytes);
+    const unsigned char *p = bytes;
+    const unsigned char *const end = bytes + size;
+    bool over = false;
+    constexpr auto steps = convert_steps(every_kind);
+    while (p < end) {
+        p = convert_changing(p, end, image);
+        if (p == end)
+            break;
+        const record_rule &rule = record_rules[p[0]];
+        if (rule.stops) {
+            if (rule.kind.effect == record_effect::bad_record)
+                report_bad_record(p[0]);
+            p += rule.kind.head_size; // a code alone, which p < end holds
+            over = true;
+            break;
+        }
+        const unsigned char *const next = steps[rule.index](p, end, image);
+        if (next == p)
+            break; // cut by the window's end
+        p = next;
+    }
+    take_ahead(reader, static_cast<std::size_t>(p - bytes));
+    return over;
+}

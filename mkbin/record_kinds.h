@@ -1,0 +1,108 @@
+// The load file's record kinds: the one list of them, and the rule for
+// each code that every decoder reads.
+#ifndef MKBIN_MKBIN_RECORD_KINDS_H
+#define MKBIN_MKBIN_RECORD_KINDS_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+// What a record adds to the image.
+enum class record_effect : std::uint8_t { nothing, bytes, zeros, end, bad_record };
+
+// A record's head is its code and its fields; the count, where there is
+// one, is the head's last field. Data and skip records carry as many bytes
+// behind the head as their count says; a fill record's count is that of
+// its zeros, of which only the low 16 bits count.
+struct record_kind {
+    std::uint8_t first_code, last_code;
+    std::uint8_t head_size;   // bytes, code included
+    std::uint8_t count_width; // 0, 1, 2 or 4
+    record_effect effect;
+};
+
+// The load file's records; every other code is a bad record. A kind added
+// here is read by every decoder, and has a run loop of its own.
+inline constexpr record_kind load_file_records[] = {
+    {5, 5, 1, 0, record_effect::end},       // end
+    {7, 7, 6, 1, record_effect::nothing},   // skip: 32-bit value, 8-bit count, block
+    {10, 10, 5, 2, record_effect::bytes},   // data: 16-bit word, 16-bit count, bytes
+    {15, 15, 7, 4, record_effect::zeros},   // fill: 16-bit word, 32-bit count
+    {22, 24, 5, 0, record_effect::nothing}, // value: 32-bit value
+    {25, 25, 9, 2, record_effect::nothing}, // skip: word, value, 16-bit count, block
+};
+
+inline constexpr std::size_t record_kinds = std::size(load_file_records);
+
+inline constexpr record_kind bad_record_kind = {0, 255, 1, 0, record_effect::bad_record};
+
+// The kind numbered `index` in load_file_records; the number past them
+// stands for bad records.
+constexpr record_kind kind_numbered(std::size_t index)
+{
+    return index < record_kinds ? load_file_records[index] : bad_record_kind;
+}
+
+// A record kind as the decoders use it: the count is the 32 bits at
+// `count_at` masked by `count_mask`, and the bytes behind the head are the
+// count masked by `body_mask`; `count_shift` finds it in the eight bytes
+// behind the code. What a record adds to the image is its count where
+// `adds_count` is set, taken from its body where `adds_body` is, else
+// zeros. `stops` marks the end and bad records. A rule is a power of two
+// in size, so that the one for a code is found by a shift.
+struct alignas(32) record_rule {
+    record_kind kind;
+    std::uint8_t index; // in load_file_records; record_kinds for bad records
+    std::uint8_t count_at, count_shift;
+    std::uint8_t adds_count, adds_body, stops;
+    std::uint32_t count_mask;
+    std::uint32_t body_mask;
+};
+
+constexpr std::uint32_t width_mask(unsigned width)
+{
+    return width == 0 ? 0 : width == 4 ? 0xFFFFFFFF : (std::uint32_t{1} << 8 * width) - 1;
+}
+
+// The rule of the kind numbered `index` (see kind_numbered).
+constexpr record_rule rule_numbered(std::size_t index)
+{
+    const record_kind kind = kind_numbered(index);
+    std::uint32_t mask = width_mask(kind.count_width);
+    if (kind.effect == record_effect::zeros)
+        mask &= 0xFFFF;
+    const bool adds_count = kind.effect == record_effect::bytes || kind.effect == record_effect::zeros;
+    const bool stops = kind.effect == record_effect::end || kind.effect == record_effect::bad_record;
+    return {kind,
+            static_cast<std::uint8_t>(index),
+            static_cast<std::uint8_t>(kind.head_size - kind.count_width),
+            static_cast<std::uint8_t>(8 * (kind.head_size - kind.count_width - 1)),
+            adds_count,
+            kind.effect == record_effect::bytes,
+            stops,
+            mask,
+            kind.effect == record_effect::zeros ? 0 : mask};
+}
+
+constexpr std::array<record_rule, 256> make_record_rules()
+{
+    std::array<record_rule, 256> rules{};
+    for (record_rule &rule : rules) // std::fill is no constexpr in C++17
+        rule = rule_numbered(record_kinds); // cppcheck-suppress useStlAlgorithm
+    for (std::size_t i = 0; i < record_kinds; i++) {
+        const record_kind &kind = load_file_records[i];
+        for (unsigned code = kind.first_code; code <= kind.last_code; code++)
+            rules[code] = rule_numbered(i);
+    }
+    return rules;
+}
+
+// The rule of each code.
+inline constexpr std::array<record_rule, 256> record_rules = make_record_rules();
+static_assert(sizeof(record_rule) == 32, "a rule is half a cache line");
+
+// The largest count of a data or skip record: one read of a block holds it.
+constexpr std::size_t largest_count = 0xFFFF;
+
+#endif
