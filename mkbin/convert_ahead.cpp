@@ -53,8 +53,9 @@ inline std::size_t whole_record(const record_rule &rule, const unsigned char *p,
 // Whether the record at `p`, which starts by `last`, is of the kind `rule`
 // describes and carries the count `count`: then it has the length of the
 // one before it, and so lies whole where that length ends by `end`. The
-// three tests are one branch: the bytes they read lie within the window's
-// spare bytes, wherever `p` stands.
+// bytes the tests read lie within the window's spare bytes, wherever `p`
+// stands. For a kind without a count the two tests are one branch; with
+// a count, three branches, each well predicted, ran faster than one.
 inline bool same_record(const record_rule &rule, std::uint32_t count, const unsigned char *p,
                         const unsigned char *last)
 {
@@ -86,7 +87,8 @@ run_end(const unsigned char *q, std::size_t length, std::uint32_t count, const u
 // measure_run for the kind numbered `kind`, whose fixed fields cost
 // nothing here.
 template <std::size_t kind>
-[[gnu::always_inline]] inline record_run measure_kind(const unsigned char *p, const unsigned char *end)
+[[gnu::always_inline]] inline record_run measure_kind(const unsigned char *p,
+                                                      const unsigned char *end)
 {
     constexpr record_rule rule = rule_numbered(kind);
     const std::size_t length = whole_record(rule, p, static_cast<std::size_t>(end - p));
@@ -97,8 +99,8 @@ template <std::size_t kind>
     // division for them.
     if (length == 0 || rule.stops || !same_record(rule, count, p + length, last))
         return run;
-    const std::size_t bytes = static_cast<std::size_t>(run_end<kind>(p + length, length, count, last) - p);
-    run.records = static_cast<std::uint32_t>(bytes / length);
+    const unsigned char *const q = run_end<kind>(p + length, length, count, last);
+    run.records = static_cast<std::uint32_t>(static_cast<std::size_t>(q - p) / length);
     return run;
 }
 
@@ -117,9 +119,9 @@ inline std::size_t short_runs_that_fit(const image_writer &image, std::size_t re
 // `records` short runs of `count` bytes each, from every `length` bytes
 // at `from`, gathered by copy_short_run. Out of line and on a cache line
 // of its own, as run_end is.
-[[gnu::noinline, gnu::aligned(64)]] void gather_short_runs(const unsigned char *from, std::size_t length,
-                                         std::size_t count, std::size_t records,
-                                         image_writer &image)
+[[gnu::noinline, gnu::aligned(64)]] void
+gather_short_runs(const unsigned char *from, std::size_t length, std::size_t count,
+                  std::size_t records, image_writer &image)
 {
     unsigned char *q = image.block.bytes + image.used;
     unsigned char *const q_end = q + records * count;
@@ -164,7 +166,8 @@ void put_kind(const record_run &run, const unsigned char *p, image_writer &image
 // where the conversion goes on: behind the run, or at `p` when the record
 // there is cut by `end`.
 template <std::size_t kind>
-const unsigned char *convert_kind(const unsigned char *p, const unsigned char *end, image_writer &image)
+const unsigned char *convert_kind(const unsigned char *p, const unsigned char *end,
+                                  image_writer &image)
 {
     constexpr record_rule rule = rule_numbered(kind);
     const record_run run = measure_kind<kind>(p, end);
@@ -198,8 +201,8 @@ constexpr std::make_index_sequence<record_kinds + 1> every_kind;
 // window's end, one that adds more than `run_slack` bytes, or when the
 // image block has no room for a fixed-size copy. Gives where it stopped.
 // On a cache line of its own, as run_end is.
-[[gnu::noinline, gnu::aligned(64)]] const unsigned char *convert_changing(const unsigned char *p, const unsigned char *end,
-                                      image_writer &image)
+[[gnu::noinline, gnu::aligned(64)]] const unsigned char *
+convert_changing(const unsigned char *p, const unsigned char *end, image_writer &image)
 {
     unsigned char *const block = image.block.bytes;
     std::size_t used = image.used;
@@ -210,9 +213,10 @@ constexpr std::make_index_sequence<record_kinds + 1> every_kind;
         const std::uint64_t fields = load_64(p + 1);
         if (rule.stops)
             break;
-        const std::uint32_t count =
-            static_cast<std::uint32_t>(fields >> rule.count_shift) & rule.count_mask;
-        const std::size_t length = rule.kind.head_size + (count & rule.body_mask);
+        const std::uint32_t field = static_cast<std::uint32_t>(fields >> rule.count_shift);
+        const std::uint32_t count = field & rule.count_mask;
+        // body_mask is within count_mask: the length need not wait for the count.
+        const std::size_t length = rule.kind.head_size + (field & rule.body_mask);
         const std::uint32_t added = count & (0u - rule.adds_count);
         if (length > static_cast<std::size_t>(end - p) || added > run_slack)
             break;
@@ -240,7 +244,6 @@ constexpr bool fields_within_eight_bytes()
     return true;
 }
 static_assert(fields_within_eight_bytes(), "a record's fields lie within eight bytes");
-
 } // namespace
 
 record_run measure_run(const unsigned char *p, const unsigned char *end)
