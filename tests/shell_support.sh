@@ -25,3 +25,19 @@ expect_failure() {
   grep -qF -- "$text" <(tr -s ' \n' ' ' <"$work/said") ||
     { cat "$work/said"; fail "'$*' does not say '$text'"; }
 }
+
+# run_cases NAME...: runs the function case_NAME of each in a subshell of
+# its own, so that one failure hides no other, and fails naming those that
+# failed. A case fails through fail, since set -e is off in a condition.
+run_cases() {
+  local name failed=()
+  for name in "$@"; do
+    if (case_"$name"); then
+      echo "ok: $name"
+    else
+      echo "FAILED: $name"
+      failed+=("$name")
+    fi
+  done
+  [ ${#failed[@]} = 0 ] || fail "failed: ${failed[*]}"
+}
