@@ -7,24 +7,6 @@
 
 // The image block -------------------------------------------------------
 
-namespace {
-
-// How many of `count` more bytes fit before the block is full.
-std::size_t room_for(const image_writer &writer, std::size_t count)
-{
-    return std::min(count, image_block_size - writer.used);
-}
-
-// Counts a piece just put, and writes out the block once it is full.
-void count_put(image_writer &writer, std::size_t piece)
-{
-    writer.used += piece;
-    if (writer.used == image_block_size)
-        flush_image(writer);
-}
-
-} // namespace
-
 void start_image(image_writer &writer, std::FILE *out)
 {
     writer.out = out;
@@ -35,27 +17,6 @@ void flush_image(image_writer &writer)
 {
     put_output(writer.out, writer.block.bytes, writer.used);
     writer.used = 0;
-}
-
-void put_bytes(image_writer &writer, const unsigned char *bytes, std::size_t count)
-{
-    while (count > 0) {
-        std::size_t piece = room_for(writer, count);
-        std::memcpy(writer.block.bytes + writer.used, bytes, piece);
-        bytes += piece;
-        count -= piece;
-        count_put(writer, piece);
-    }
-}
-
-void put_zeros(image_writer &writer, std::size_t count)
-{
-    while (count > 0) {
-        std::size_t piece = room_for(writer, count);
-        std::memset(writer.block.bytes + writer.used, 0, piece);
-        count -= piece;
-        count_put(writer, piece);
-    }
 }
 
 void report_bad_record(unsigned code)
