@@ -106,10 +106,10 @@ template <std::size_t kind>
 
 // Putting a run -------------------------------------------------------------
 
-// How many of `records` short runs of `count` bytes fit into the image
-// block, each with a fixed-size copy, and leave it not full: the block is
-// written out only by put_bytes.
-inline std::size_t short_runs_that_fit(const image_writer &image, std::size_t records,
+// How many of `records` runs of `count` bytes fit into the image block,
+// short ones each with a fixed-size copy, and leave it not full: the block
+// is written out only by put_bytes.
+inline std::size_t runs_that_fit(const image_writer &image, std::size_t records,
                                        std::size_t count)
 {
     const std::size_t room = image_block_size - image.used; // never 0
@@ -130,6 +130,17 @@ gather_short_runs(const unsigned char *from, std::size_t length, std::size_t cou
     image.used += records * count;
 }
 
+// The same for runs of more than `run_slack` bytes, each in a copy of its
+// own size.
+void copy_runs(const unsigned char *from, std::size_t length, std::size_t count,
+               std::size_t records, image_writer &image)
+{
+    unsigned char *q = image.block.bytes + image.used;
+    for (std::size_t i = 0; i < records; i++, q += count, from += length)
+        std::memcpy(q, from, count);
+    image.used += records * count;
+}
+
 // The bodies of a run of data records at `p`.
 void put_bodies(const record_run &run, const unsigned char *p, image_writer &image)
 {
@@ -137,14 +148,15 @@ void put_bodies(const record_run &run, const unsigned char *p, image_writer &ima
     const std::size_t length = record_length(run);
     const unsigned char *body = p + run.rule->kind.head_size;
     for (std::size_t left = run.records; left > 0;) {
-        if (count <= run_slack) {
-            const std::size_t fit = short_runs_that_fit(image, left, count);
+        const std::size_t fit = runs_that_fit(image, left, count);
+        if (count <= run_slack)
             gather_short_runs(body, length, count, fit, image);
-            body += fit * length;
-            left -= fit;
-            if (left == 0)
-                break;
-        }
+        else
+            copy_runs(body, length, count, fit, image);
+        body += fit * length;
+        left -= fit;
+        if (left == 0)
+            break;
         put_bytes(image, body, count);
         body += length;
         left--;
