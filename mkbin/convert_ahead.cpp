@@ -184,7 +184,9 @@ const unsigned char *convert_kind(const unsigned char *p, const unsigned char *e
     constexpr record_rule rule = rule_numbered(kind);
     const record_run run = measure_kind<kind>(p, end);
     put_kind<kind>(run, p, image);
-    return p + std::size_t{run.records} * (rule.kind.head_size + (run.count & rule.body_mask));
+    const std::size_t taken =
+        std::size_t{run.records} * (rule.kind.head_size + (run.count & rule.body_mask));
+    return p + taken;
 }
 
 // For each kind of load_file_records and for bad records, its own step,
