@@ -4,7 +4,6 @@
 // byte-at-a-time decoder of convert.cpp, which gives the same image.
 #include "load_file.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -110,7 +109,7 @@ template <std::size_t kind>
 // short ones each with a fixed-size copy, and leave it not full: the block
 // is written out only by put_bytes.
 inline std::size_t runs_that_fit(const image_writer &image, std::size_t records,
-                                       std::size_t count)
+                                 std::size_t count)
 {
     const std::size_t room = image_block_size - image.used; // never 0
     return records * count < room ? records : (room - 1) / count;
@@ -181,12 +180,9 @@ template <std::size_t kind>
 const unsigned char *convert_kind(const unsigned char *p, const unsigned char *end,
                                   image_writer &image)
 {
-    constexpr record_rule rule = rule_numbered(kind);
     const record_run run = measure_kind<kind>(p, end);
     put_kind<kind>(run, p, image);
-    const std::size_t taken =
-        std::size_t{run.records} * (rule.kind.head_size + (run.count & rule.body_mask));
-    return p + taken;
+    return p + run.records * record_length(run);
 }
 
 // For each kind of load_file_records and for bad records, its own step,
