@@ -4,6 +4,7 @@
 #include "load_file.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -220,6 +221,10 @@ TEST_F(ProgramTest, OutputThatIsTheInputAndCantBeWritten)
             GTEST_SKIP() << "no setpriv to run as another user";
         fs::permissions(dir.path, fs::perms::others_read | fs::perms::others_exec,
                         fs::perm_options::add);
+        // That user runs a copy of mkbin here: a loader that runs a cross
+        // build's mkbin opens it as that user, who may not reach the build.
+        fs::copy_file(mkbin_path, dir / "mkbin");
+        std::replace(line.begin(), line.end(), std::string(mkbin_path), dir / "mkbin");
         line.insert(line.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
         line.insert(line.begin(), "setpriv");
     } else {
