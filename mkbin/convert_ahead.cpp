@@ -203,6 +203,43 @@ constexpr auto convert_steps(std::index_sequence<kinds...>)
 
 constexpr std::make_index_sequence<record_kinds + 1> every_kind;
 
+// A rule as convert_changing reads it: eight bytes, so that the load of a
+// code's rule waits for nothing but the code, scaled in the address. A
+// record's length is two loads and three operations behind the one
+// before it, and that chain is what such a load file costs.
+struct alignas(8) changing_rule {
+    std::uint8_t head_size; // 0 for a record that convert_changing leaves
+    std::uint8_t count_shift;
+    std::uint8_t adds_body;
+    std::uint8_t unused;
+    std::uint16_t body_mask;
+    std::uint16_t added_mask; // the count where it is what the record adds
+};
+
+// Counts wider than 16 bits, which no kind has today, are left to the run
+// loops.
+constexpr changing_rule changing_rule_of(const record_rule &rule)
+{
+    const bool leaves = rule.stops || rule.count_mask > 0xFFFF;
+    return {static_cast<std::uint8_t>(leaves ? 0 : rule.kind.head_size),
+            rule.count_shift,
+            rule.adds_body,
+            0,
+            static_cast<std::uint16_t>(rule.body_mask),
+            static_cast<std::uint16_t>(rule.adds_count ? rule.count_mask : 0)};
+}
+
+constexpr std::array<changing_rule, 256> make_changing_rules()
+{
+    std::array<changing_rule, 256> rules{};
+    for (std::size_t code = 0; code < rules.size(); code++)
+        rules[code] = changing_rule_of(record_rules[code]);
+    return rules;
+}
+
+constexpr std::array<changing_rule, 256> changing_rules = make_changing_rules();
+static_assert(sizeof(changing_rule) == 8, "a code's rule is found by a scaled index");
+
 // Records whose kind changes at every record, as in a mixed load file, one
 // at a time and with no branch on the kind: the rule of its code gives a
 // record's length and what it adds, which one fixed-size copy puts into
@@ -218,23 +255,26 @@ convert_changing(const unsigned char *p, const unsigned char *end, image_writer 
     std::size_t used = image.used;
     // The block is left with room, never full: only put_bytes writes it out.
     while (p < end && used < image_block_size - run_slack) {
-        const record_rule &rule = record_rules[p[0]];
+        const changing_rule &rule = changing_rules[p[0]];
         // The fields are read before the rule says where they stand.
         const std::uint64_t fields = load_64(p + 1);
-        if (rule.stops)
+        if (rule.head_size == 0)
             break;
-        const std::uint32_t field = static_cast<std::uint32_t>(fields >> rule.count_shift);
-        const std::uint32_t count = field & rule.count_mask;
-        // body_mask is within count_mask: the length need not wait for the count.
-        const std::size_t length = rule.kind.head_size + (field & rule.body_mask);
-        const std::uint32_t added = count & (0u - rule.adds_count);
-        if (length > static_cast<std::size_t>(end - p) || added > run_slack)
+        const std::uint64_t field = fields >> rule.count_shift;
+        // Within the window's spare bytes, wherever p stands.
+        const unsigned char *const body = p + rule.head_size;
+        const auto body_size = static_cast<std::ptrdiff_t>(field & rule.body_mask);
+        const std::uint64_t added = field & rule.added_mask;
+        if (body_size > end - body || added > run_slack)
             break;
-        const unsigned char *const next = p + length;
-        if (next < end && next[0] == p[0] && count_of(rule, next) == count)
+        const unsigned char *const next = body + body_size;
+        // The bits of the count that set the length or what is added.
+        const std::uint64_t count_mask = rule.body_mask | rule.added_mask;
+        if (next < end && next[0] == p[0] &&
+            (((load_64(next + 1) >> rule.count_shift) ^ field) & count_mask) == 0)
             break; // a run: the run loops take it
         // The body's bytes, or as many zeros, chosen with no branch.
-        const unsigned char *const sources[2] = {run_of_zeros, p + rule.kind.head_size};
+        const unsigned char *const sources[2] = {run_of_zeros, body};
         copy_short_run(block + used, sources[rule.adds_body]);
         used += added;
         p = next;
