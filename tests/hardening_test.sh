@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# The programs are built as distributions build them: the stack protector
-# and fortified calls in their code, full RELRO and immediate binding.
-#   hardening_test.sh BUILD_DIR MKBIN MKARR
+# The programs are built as distributions build them:
+#   hardening_test.sh CASE BUILD_DIR MKBIN MKARR
+# CASE is one of: code (the stack protector and fortified calls in the
+# programs' code), linked (full RELRO and immediate binding).
 set -euo pipefail
-build=$1
-shift
+case=$1 build=$2
+shift 2
 . "$(dirname "$0")/shell_support.sh"
 for tool in readelf nm; do
   command -v $tool >/dev/null || skip "no $tool"
 done
-objects=$(find "$build/CMakeFiles" -path '*mkbin_*.dir*' -name '*.o' \
-            \( -path '*frame*' -o -path '*load_file*' -o -path '*array_text*' \))
-[ -n "$objects" ] || { echo "no objects of the programs' code found"; exit 1; }
-# shellcheck disable=SC2086
-undefined=$(nm -u $objects)
-grep -q ' __stack_chk_fail$' <<<"$undefined" || { echo "no stack protector in the code"; exit 1; }
-grep -Eq ' __[a-z]+_chk$' <<<"$undefined" || { echo "no fortified calls in the code"; exit 1; }
-for program in "$@"; do
-  readelf -lW "$program" | grep -q GNU_RELRO || { echo "$program: no RELRO"; exit 1; }
-  readelf -dW "$program" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || { echo "$program: no immediate binding"; exit 1; }
-done
-echo "hardened: stack protector, fortify, full RELRO, immediate binding"
+case $case in
+code)
+  objects=$(find "$build/CMakeFiles" -path '*mkbin_*.dir*' -name '*.o' \
+              \( -path '*frame*' -o -path '*load_file*' -o -path '*array_text*' \))
+  [ -n "$objects" ] || fail "no objects of the programs' code found"
+  # shellcheck disable=SC2086
+  undefined=$(nm -u $objects)
+  grep -q ' __stack_chk_fail$' <<<"$undefined" || fail "no stack protector in the code"
+  grep -Eq ' __[a-z]+_chk$' <<<"$undefined" || fail "no fortified calls in the code"
+  ;;
+linked)
+  for program in "$@"; do
+    readelf -lW "$program" | grep -q GNU_RELRO || fail "$program: no RELRO"
+    readelf -dW "$program" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "$program: no immediate binding"
+  done
+  ;;
+*) fail "no case $case" ;;
+esac

@@ -10,9 +10,14 @@
 # read-only memory, ALIGN and SECTION place it, NULL_TERMINATED puts a zero
 # behind it, and C++ gets views. The cross compilers for small targets
 # (avr-gcc, arm-none-eabi-gcc, sdcc) compile it where they are installed.
-#   header_test.sh MKBIN MKARR SOURCE_DIR
+#   header_test.sh CASE MKBIN MKARR SOURCE_DIR
+# CASE is one of: standards (every compiler and standard, on the default
+# road and that of items), roads (which road each compiler takes, #embed
+# included), placement (read-only, ALIGN, SECTION), text (NULL_TERMINATED),
+# huge (a size beyond a C int), views (C++), other_hosts (the cross
+# compilers of other hosts), small_targets (avr, arm, 8051).
 set -euo pipefail
-mkbin=$1 mkarr=$2 source=$3
+case=$1 mkbin=$2 mkarr=$3 source=$4
 . "$(dirname "$0")/shell_support.sh"
 cd "$work"
 
@@ -49,9 +54,9 @@ program() { # NAME SIZE EXT
 int check_$name(int);
 int main(void)
 {
-    if (check_$name(1) != 1)
-        return 2;
-    return fwrite($name, 1, ${name}_size, stdout) == ${name}_size ? 0 : 1;
+  if (check_$name(1) != 1)
+      return 2;
+  return fwrite($name, 1, ${name}_size, stdout) == ${name}_size ? 0 : 1;
 }
 EOF
   cat >"$name-check.$ext" <<EOF
@@ -65,15 +70,15 @@ struct style { int ${name}_size; };
 static char bound[${name}_size + 1];
 int check_$name(int x)
 {
-    struct style style;
-    style.${name}_size = x;
-    bound[0] = (char)$name[0];
-    switch (style.${name}_size - 1 + ${name}_size) {
-    case ${name}_size:
-        return 1;
-    default:
-        return bound[0] == 0 ? 0 : 3;
-    }
+  struct style style;
+  style.${name}_size = x;
+  bound[0] = (char)$name[0];
+  switch (style.${name}_size - 1 + ${name}_size) {
+  case ${name}_size:
+      return 1;
+  default:
+      return bound[0] == 0 ? 0 : 3;
+  }
 }
 EOF
 }
@@ -110,24 +115,6 @@ build() {
   [ "$(nm "$exe" | grep -c " $name\$")" -eq 1 ] || fail "$compiler -std=$std: not one copy of $name"
   builds=$((builds + 1))
 }
-# A MiB of items takes seconds to compile: those builds run side by side.
-pids=()
-for cc in "${compilers[@]}"; do
-  build $cc c99 mib c items &
-  pids+=($!)
-  build $cc c++17 mib cpp items &
-  pids+=($!)
-done
-for cc in "${compilers[@]}"; do
-  build $cc c99 mib c
-  for road in "" items; do
-    for std in c89 c99 c11 c17; do build $cc $std all c $road; build $cc $std none c $road; done
-    for std in c++98 c++11 c++17 c++20; do build $cc $std all cpp $road; build $cc $std none cpp $road; done
-  done
-done
-for pid in "${pids[@]}"; do wait $pid || exit 1; done
-builds=$((builds + ${#pids[@]}))
-
 # Which road a compiler takes, from its preprocessed definition.
 road() { # COMPILER STD NAME [DEFINE]
   local text
@@ -136,71 +123,99 @@ road() { # COMPILER STD NAME [DEFINE]
   elif grep -q 'unsigned char mib\[\] = {' <<<"$text"; then echo items
   else echo embed; fi
 }
-[ "$(road gcc c17 mib)" = incbin ] || fail "gcc -std=c17 does not take .incbin"
-[ "$(road clang c89 mib)" = incbin ] || fail "clang -std=c89 does not take .incbin"
-[ "$(road gcc c17 mib MKBIN_ROAD_ITEMS)" = items ] || fail "the road of items can't be chosen"
-if command -v clang-19 >/dev/null; then
-  for name in all mib none; do build clang-19 c23 $name c; build clang-19 c23 $name c incbin; done
-  [ "$(road clang-19 c23 mib)" = embed ] || fail "clang-19 -std=c23 does not take #embed"
-  clang-19 -std=c23 -M -I "$work/mib" mib/mib.array.c | grep -q "$work/mib.bin" ||
-    fail "clang-19's dependencies leave out the #embed'd file"
-  [ "$(road clang-19 c17 mib)" = incbin ] || fail "clang-19 -std=c17 does not take .incbin"
-  echo "header: clang-19 -std=c23 takes #embed, gcc and clang otherwise .incbin"
-fi
 
-# Read-only memory, alignment and section, in the symbol table, on the
-# roads of .incbin and of items.
-section_of() { # OBJECT SYMBOL
-  objdump -t "$1" | awk -v s="$2" '$NF == s { for (i = 1; i <= NF; i++) if ($i ~ /^\./) { print $i; exit } }'
-}
-for road in "" ITEMS; do
-  gcc -std=c99 "${flags[@]}" ${road:+-DMKBIN_ROAD_$road} -O2 -c -o all.o all/all.array.c
-  [ "$(section_of all.o all)" = .rodata ] || fail "${road:-incbin}: the array is in $(section_of all.o all), not .rodata"
-  gcc -std=c99 "${flags[@]}" ${road:+-DMKBIN_ROAD_$road} -O2 -c -o placed.o placed/placed.array.c
-  [ "$(section_of placed.o placed)" = .mkbin_data ] || fail "${road:-incbin}: SECTION did not place the array"
-  cat >align.c <<'EOF'
+case $case in
+standards)
+  # A MiB of items takes seconds to compile: those builds run side by side.
+  pids=()
+  for cc in "${compilers[@]}"; do
+    build $cc c99 mib c items &
+    pids+=($!)
+    build $cc c++17 mib cpp items &
+    pids+=($!)
+  done
+  for cc in "${compilers[@]}"; do
+    build $cc c99 mib c
+    for road in "" items; do
+      for std in c89 c99 c11 c17; do build $cc $std all c $road; build $cc $std none c $road; done
+      for std in c++98 c++11 c++17 c++20; do build $cc $std all cpp $road; build $cc $std none cpp $road; done
+    done
+  done
+  for pid in "${pids[@]}"; do wait $pid || exit 1; done
+  builds=$((builds + ${#pids[@]}))
+
+  echo "header: $builds builds, C and C++, of ${compilers[*]}: clean, same bytes, one copy, read-only"
+  ;;
+roads)
+  [ "$(road gcc c17 mib)" = incbin ] || fail "gcc -std=c17 does not take .incbin"
+  [ "$(road clang c89 mib)" = incbin ] || fail "clang -std=c89 does not take .incbin"
+  [ "$(road gcc c17 mib MKBIN_ROAD_ITEMS)" = items ] || fail "the road of items can't be chosen"
+  if command -v clang-19 >/dev/null; then
+    for name in all mib none; do build clang-19 c23 $name c; build clang-19 c23 $name c incbin; done
+    [ "$(road clang-19 c23 mib)" = embed ] || fail "clang-19 -std=c23 does not take #embed"
+    clang-19 -std=c23 -M -I "$work/mib" mib/mib.array.c | grep -q "$work/mib.bin" ||
+      fail "clang-19's dependencies leave out the #embed'd file"
+    [ "$(road clang-19 c17 mib)" = incbin ] || fail "clang-19 -std=c17 does not take .incbin"
+    echo "header: clang-19 -std=c23 takes #embed, gcc and clang otherwise .incbin"
+  fi
+  ;;
+placement)
+  # Read-only memory, alignment and section, in the symbol table, on the
+  # roads of .incbin and of items.
+  section_of() { # OBJECT SYMBOL
+    objdump -t "$1" | awk -v s="$2" '$NF == s { for (i = 1; i <= NF; i++) if ($i ~ /^\./) { print $i; exit } }'
+  }
+  for road in "" ITEMS; do
+    gcc -std=c99 "${flags[@]}" ${road:+-DMKBIN_ROAD_$road} -O2 -c -o all.o all/all.array.c
+    [ "$(section_of all.o all)" = .rodata ] || fail "${road:-incbin}: the array is in $(section_of all.o all), not .rodata"
+    gcc -std=c99 "${flags[@]}" ${road:+-DMKBIN_ROAD_$road} -O2 -c -o placed.o placed/placed.array.c
+    [ "$(section_of placed.o placed)" = .mkbin_data ] || fail "${road:-incbin}: SECTION did not place the array"
+    cat >align.c <<'EOF'
 #include "placed.h"
 int main(void) { return (unsigned long)placed % 64 == 0 ? 0 : 1; }
 EOF
-  gcc -std=c99 "${flags[@]}" -I placed -o align align.c placed.o && ./align ||
-    fail "${road:-incbin}: ALIGN 64 did not align the array"
-done
-build gcc c99 placed c
-build clang c11 placed c items
-
-# A text: one zero behind the bytes, not counted, and the text as const
-# char, under AddressSanitizer where clang has it.
-cat >text-strlen.c <<'EOF'
+    gcc -std=c99 "${flags[@]}" -I placed -o align align.c placed.o && ./align ||
+      fail "${road:-incbin}: ALIGN 64 did not align the array"
+  done
+  build gcc c99 placed c
+  build clang c11 placed c items
+  ;;
+text)
+  # A text: one zero behind the bytes, not counted, and the text as const
+  # char, under AddressSanitizer where clang has it.
+  cat >text-strlen.c <<'EOF'
 #include <string.h>
 #include "text.h"
 int main(void) { return strlen(text_text) == text_size && text[text_size] == 0 ? 0 : 1; }
 EOF
-gcc -std=c89 "${flags[@]}" -I text -o text-strlen text-strlen.c text/text.array.c && ./text-strlen ||
-  fail "NULL_TERMINATED: no zero behind the text"
-if clang -fsanitize=address -o /dev/null -x c - <<<'int main(void){return 0;}' 2>/dev/null; then
-  clang -std=c11 "${flags[@]}" -fsanitize=address -I text -o text-asan text-strlen.c text/text.array.c &&
-    ./text-asan || fail "NULL_TERMINATED: strlen fails under AddressSanitizer"
-fi
-build gcc c11 text c
-build clang c++17 text cpp
-gcc -std=c99 "${flags[@]}" -DMKBIN_ROAD_ITEMS -c -o /dev/null text/text.array.c 2>"$work/err" &&
-  fail "NULL_TERMINATED compiled on the road of items, which has no zero"
-grep -q 'NULL_TERMINATED needs' "$work/err" || { cat "$work/err"; fail "no word on NULL_TERMINATED"; }
-
-# A size that no C int holds: C stops with a message, C++ takes it.
-cat >huge.cmake <<EOF
+  gcc -std=c89 "${flags[@]}" -I text -o text-strlen text-strlen.c text/text.array.c && ./text-strlen ||
+    fail "NULL_TERMINATED: no zero behind the text"
+  if clang -fsanitize=address -o /dev/null -x c - <<<'int main(void){return 0;}' 2>/dev/null; then
+    clang -std=c11 "${flags[@]}" -fsanitize=address -I text -o text-asan text-strlen.c text/text.array.c &&
+      ./text-asan || fail "NULL_TERMINATED: strlen fails under AddressSanitizer"
+  fi
+  build gcc c11 text c
+  build clang c++17 text cpp
+  gcc -std=c99 "${flags[@]}" -DMKBIN_ROAD_ITEMS -c -o /dev/null text/text.array.c 2>"$work/err" &&
+    fail "NULL_TERMINATED compiled on the road of items, which has no zero"
+  grep -q 'NULL_TERMINATED needs' "$work/err" || { cat "$work/err"; fail "no word on NULL_TERMINATED"; }
+  ;;
+huge)
+  # A size that no C int holds: C stops with a message, C++ takes it.
+  cat >huge.cmake <<EOF
 include("$source/cmake/consumer/mkbin_header.cmake")
 mkbin_write_declaration("$work/huge.h" huge 3000000000 "" MKBIN_H_huge huge.bin)
 EOF
-cmake -P huge.cmake
-printf '#include "huge.h"\nint main(void) { return huge[0]; }\n' >huge.c
-gcc -std=c99 -c -o /dev/null huge.c 2>"$work/err" && fail "a size beyond an int compiled as C"
-grep -q 'more than an int holds' "$work/err" || { cat "$work/err"; fail "no word on the size beyond an int"; }
-cp huge.c huge.cpp
-g++ -std=c++11 "${flags[@]}" -c -o /dev/null huge.cpp || fail "a size beyond an int does not compile as C++"
-
-# C++: the bytes as a view, in one call.
-cat >views.cpp <<'EOF'
+  cmake -P huge.cmake
+  printf '#include "huge.h"\nint main(void) { return huge[0]; }\n' >huge.c
+  gcc -std=c99 -c -o /dev/null huge.c 2>"$work/err" && fail "a size beyond an int compiled as C"
+  grep -q 'more than an int holds' "$work/err" || { cat "$work/err"; fail "no word on the size beyond an int"; }
+  cp huge.c huge.cpp
+  g++ -std=c++11 "${flags[@]}" -c -o /dev/null huge.cpp || fail "a size beyond an int does not compile as C++"
+  ;;
+views)
+  # C++: the bytes as a view, in one call.
+  cat >views.cpp <<'EOF'
 #include "all.h"
 #include <string_view>
 #if __cplusplus >= 202002L
@@ -219,61 +234,65 @@ int main()
     return 0;
 }
 EOF
-for std in c++17 c++20; do
-  for cxx in g++ clang++; do
-    $cxx -std=$std "${flags[@]}" -I all -o views views.cpp -x c++ all/all.array.c && ./views ||
-      fail "$cxx -std=$std: the views of all are wrong"
+  for std in c++17 c++20; do
+    for cxx in g++ clang++; do
+      $cxx -std=$std "${flags[@]}" -I all -o views views.cpp -x c++ all/all.array.c && ./views ||
+        fail "$cxx -std=$std: the views of all are wrong"
+    done
   done
-done
-
-# Cross compilers of other hosts: the road of .incbin puts the file's
-# bytes, and nothing else, in their read-only data.
-for cc in i686-linux-gnu-gcc s390x-linux-gnu-gcc aarch64-linux-gnu-gcc x86_64-w64-mingw32-gcc; do
-  command -v $cc >/dev/null || continue
-  target=${cc%-gcc}
-  $cc -std=c99 "${flags[@]}" -O2 -c -o "cross-$target.o" all/all.array.c || fail "$cc does not compile all"
-  data=.rodata
-  [ "$target" = x86_64-w64-mingw32 ] && data=.rdata
-  $target-objcopy -O binary -j $data "cross-$target.o" "cross-$target.bin"
-  cmp -s "cross-$target.bin" all.bin || fail "$cc: the read-only data is not the file's bytes"
-  $target-nm "cross-$target.o" | grep -q ' R all$' || fail "$cc: all is no read-only symbol"
-  echo "header: $cc takes .incbin, the bytes in $data"
-done
-
-# Small targets, where their compilers are installed: a unit that takes
-# the array's address twice, with no C library needed.
-address_unit() { # NAME
-  printf '#include "%s.h"\nconst unsigned char *address_of_%s(void) { return %s; }\n' $1 $1 $1 >$1-address.c
-  printf '#include "%s.h"\nconst unsigned char *other_%s(void) { return %s + 1; }\n' $1 $1 $1 >$1-other.c
-}
-address_unit all
-address_unit flash
-if command -v avr-gcc >/dev/null; then
-  array flash all.bin "" .progmem.data
-  for file in flash-address.c flash-other.c flash/flash.array.c; do
-    avr-gcc -mmcu=atmega328p -std=c99 "${flags[@]}" -Os -c -I flash -o "$file.o" "$file" ||
-      fail "avr-gcc does not compile $file"
+  ;;
+other_hosts)
+  # Cross compilers of other hosts: the road of .incbin puts the file's
+  # bytes, and nothing else, in their read-only data.
+  for cc in i686-linux-gnu-gcc s390x-linux-gnu-gcc aarch64-linux-gnu-gcc x86_64-w64-mingw32-gcc; do
+    command -v $cc >/dev/null || continue
+    target=${cc%-gcc}
+    $cc -std=c99 "${flags[@]}" -O2 -c -o "cross-$target.o" all/all.array.c || fail "$cc does not compile all"
+    data=.rodata
+    [ "$target" = x86_64-w64-mingw32 ] && data=.rdata
+    $target-objcopy -O binary -j $data "cross-$target.o" "cross-$target.bin"
+    cmp -s "cross-$target.bin" all.bin || fail "$cc: the read-only data is not the file's bytes"
+    $target-nm "cross-$target.o" | grep -q ' R all$' || fail "$cc: all is no read-only symbol"
+    echo "header: $cc takes .incbin, the bytes in $data"
   done
-  avr-objdump -t flash/flash.array.c.o | grep -q '\.progmem\.data.* flash$' || fail "avr-gcc: not in .progmem.data"
-  avr-ld -r -o flash.elf flash-address.c.o flash-other.c.o flash/flash.array.c.o
-  [ "$(avr-nm flash.elf | grep -c ' flash$')" -eq 1 ] || fail "avr-gcc: not one copy of flash"
-  echo "header: avr-gcc puts one copy in flash (.progmem.data)"
-fi
-if command -v arm-none-eabi-gcc >/dev/null; then
-  for file in all-address.c all-other.c all/all.array.c; do
-    arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -std=c99 "${flags[@]}" -Os -c -I all -o "$file.arm.o" "$file" ||
-      fail "arm-none-eabi-gcc does not compile $file"
-  done
-  arm-none-eabi-objdump -t all/all.array.c.arm.o | grep -q '\.rodata.* all$' || fail "arm-none-eabi-gcc: not in .rodata"
-  arm-none-eabi-ld -r -o arm.o all-address.c.arm.o all-other.c.arm.o all/all.array.c.arm.o
-  [ "$(arm-none-eabi-nm arm.o | grep -c ' all$')" -eq 1 ] || fail "arm-none-eabi-gcc: not one copy of all"
-  echo "header: arm-none-eabi-gcc puts one copy in .rodata (flash)"
-fi
-if command -v sdcc >/dev/null; then
-  (cd all && sdcc -mmcs51 --std-c99 -c -I . ../all-address.c >/dev/null && sdcc -mmcs51 --std-c99 -c all.array.c >/dev/null) ||
-    fail "sdcc does not compile the header and its source"
-  grep -A3 '\.area CONST' all/all.array.asm | grep -q '_all:' || fail "sdcc: not in code space (CONST)"
-  ! grep -q '^_all:' all/all-address.asm || fail "sdcc: the header defines the array"
-  echo "header: sdcc puts it in code space (CONST), on the road of items"
-fi
-echo "header: $builds builds, C and C++, of ${compilers[*]}: clean, same bytes, one copy, read-only"
+  ;;
+small_targets)
+  # Small targets, where their compilers are installed: a unit that takes
+  # the array's address twice, with no C library needed.
+  address_unit() { # NAME
+    printf '#include "%s.h"\nconst unsigned char *address_of_%s(void) { return %s; }\n' $1 $1 $1 >$1-address.c
+    printf '#include "%s.h"\nconst unsigned char *other_%s(void) { return %s + 1; }\n' $1 $1 $1 >$1-other.c
+  }
+  address_unit all
+  address_unit flash
+  if command -v avr-gcc >/dev/null; then
+    array flash all.bin "" .progmem.data
+    for file in flash-address.c flash-other.c flash/flash.array.c; do
+      avr-gcc -mmcu=atmega328p -std=c99 "${flags[@]}" -Os -c -I flash -o "$file.o" "$file" ||
+        fail "avr-gcc does not compile $file"
+    done
+    avr-objdump -t flash/flash.array.c.o | grep -q '\.progmem\.data.* flash$' || fail "avr-gcc: not in .progmem.data"
+    avr-ld -r -o flash.elf flash-address.c.o flash-other.c.o flash/flash.array.c.o
+    [ "$(avr-nm flash.elf | grep -c ' flash$')" -eq 1 ] || fail "avr-gcc: not one copy of flash"
+    echo "header: avr-gcc puts one copy in flash (.progmem.data)"
+  fi
+  if command -v arm-none-eabi-gcc >/dev/null; then
+    for file in all-address.c all-other.c all/all.array.c; do
+      arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -std=c99 "${flags[@]}" -Os -c -I all -o "$file.arm.o" "$file" ||
+        fail "arm-none-eabi-gcc does not compile $file"
+    done
+    arm-none-eabi-objdump -t all/all.array.c.arm.o | grep -q '\.rodata.* all$' || fail "arm-none-eabi-gcc: not in .rodata"
+    arm-none-eabi-ld -r -o arm.o all-address.c.arm.o all-other.c.arm.o all/all.array.c.arm.o
+    [ "$(arm-none-eabi-nm arm.o | grep -c ' all$')" -eq 1 ] || fail "arm-none-eabi-gcc: not one copy of all"
+    echo "header: arm-none-eabi-gcc puts one copy in .rodata (flash)"
+  fi
+  if command -v sdcc >/dev/null; then
+    (cd all && sdcc -mmcs51 --std-c99 -c -I . ../all-address.c >/dev/null && sdcc -mmcs51 --std-c99 -c all.array.c >/dev/null) ||
+      fail "sdcc does not compile the header and its source"
+    grep -A3 '\.area CONST' all/all.array.asm | grep -q '_all:' || fail "sdcc: not in code space (CONST)"
+    ! grep -q '^_all:' all/all-address.asm || fail "sdcc: the header defines the array"
+    echo "header: sdcc puts it in code space (CONST), on the road of items"
+  fi
+  ;;
+*) fail "no case $case" ;;
+esac

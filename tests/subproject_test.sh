@@ -4,9 +4,10 @@
 # project's internal ones, gets the two programs and the functions and
 # nothing else: no tests, no forced build type, no install rules or
 # packaging of this project's.
-#   subproject_test.sh SOURCE_DIR
+#   subproject_test.sh MODE SOURCE_DIR
+# MODE is subdir (add_subdirectory) or fetch (FetchContent).
 set -euo pipefail
-source=$(cd "$1" && pwd)
+mode=$1 source=$(cd "$2" && pwd)
 . "$(dirname "$0")/shell_support.sh"
 command -v cc >/dev/null || skip "no C compiler"
 
@@ -41,36 +42,31 @@ set(CPACK_GENERATOR TGZ)
 include(CPack)
 CMAKE
 
-modes=(subdir)
-if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+if [ "$mode" = fetch ]; then
+  git -C "$source" rev-parse --git-dir >/dev/null 2>&1 || skip "not a git tree"
   git clone -q "$source" "$work/clone"
-  modes+=(fetch)
-else
-  echo "not a git tree: FetchContent left out"
 fi
 
-for mode in "${modes[@]}"; do
-  build=$work/build-$mode
-  cmake -S "$work/parent" -B "$build" -DMODE=$mode -DMKBIN_SOURCE="$source" \
-    -DMKBIN_GIT="$work/clone" >"$work/configure.log" 2>&1 ||
-    { cat "$work/configure.log"; echo "$mode: the parent does not configure"; exit 1; }
-  cmake --build "$build" >/dev/null || { echo "$mode: the parent does not build"; exit 1; }
-  "$build/show" >"$work/shown.BIN"
-  (cd "$work" && "$build/mkbin/mkbin" parent/prog.TLD expected.BIN 2>/dev/null ||
-     "$build/_deps/mkbin-build/mkbin" parent/prog.TLD expected.BIN)
-  cmp "$work/shown.BIN" "$work/expected.BIN" || { echo "$mode: wrong bytes embedded"; exit 1; }
+build=$work/build-$mode
+cmake -S "$work/parent" -B "$build" -DMODE=$mode -DMKBIN_SOURCE="$source" \
+  -DMKBIN_GIT="$work/clone" >"$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log"; fail "$mode: the parent does not configure"; }
+cmake --build "$build" >/dev/null || fail "$mode: the parent does not build"
+"$build/show" >"$work/shown.BIN"
+(cd "$work" && "$build/mkbin/mkbin" parent/prog.TLD expected.BIN 2>/dev/null ||
+   "$build/_deps/mkbin-build/mkbin" parent/prog.TLD expected.BIN)
+cmp "$work/shown.BIN" "$work/expected.BIN" || fail "$mode: wrong bytes embedded"
 
-  grep -q '^CMAKE_BUILD_TYPE:STRING=$' "$build/CMakeCache.txt" ||
-    { echo "$mode: the build type was set in the parent's cache"; grep CMAKE_BUILD_TYPE "$build/CMakeCache.txt"; exit 1; }
-  if cmake --build "$build" --target help | grep -Eq 'mkbin_unit_tests|mkbin_program_tests|mkbin_example|mkbin_analyze'; then
-    echo "$mode: this project's tests, example or analysis came along"; exit 1
-  fi
-  ctest --test-dir "$build" -N | grep -q 'Total Tests: 0' || { echo "$mode: tests registered"; exit 1; }
-  cmake --install "$build" --prefix "$work/prefix-$mode" >/dev/null
-  [ -x "$work/prefix-$mode/bin/show" ] && [ ! -e "$work/prefix-$mode/bin/mkbin" ] &&
-    [ ! -e "$work/prefix-$mode/share/man/man1/mkbin.1" ] ||
-    { echo "$mode: this project's install rules came along"; find "$work/prefix-$mode"; exit 1; }
-  grep -q 'CPACK_PACKAGE_NAME "parent"' "$build/CPackConfig.cmake" ||
-    { echo "$mode: the parent's package settings were changed"; exit 1; }
-  echo "$mode: only the programs and the functions"
-done
+grep -q '^CMAKE_BUILD_TYPE:STRING=$' "$build/CMakeCache.txt" ||
+  { grep CMAKE_BUILD_TYPE "$build/CMakeCache.txt"; fail "$mode: the build type was set in the parent's cache"; }
+if cmake --build "$build" --target help | grep -Eq 'mkbin_unit_tests|mkbin_program_tests|mkbin_example|mkbin_analyze'; then
+  fail "$mode: this project's tests, example or analysis came along"
+fi
+ctest --test-dir "$build" -N | grep -q 'Total Tests: 0' || fail "$mode: tests registered"
+cmake --install "$build" --prefix "$work/prefix-$mode" >/dev/null
+[ -x "$work/prefix-$mode/bin/show" ] && [ ! -e "$work/prefix-$mode/bin/mkbin" ] &&
+  [ ! -e "$work/prefix-$mode/share/man/man1/mkbin.1" ] ||
+  { find "$work/prefix-$mode"; fail "$mode: this project's install rules came along"; }
+grep -q 'CPACK_PACKAGE_NAME "parent"' "$build/CPackConfig.cmake" ||
+  fail "$mode: the parent's package settings were changed"
+echo "$mode: only the programs and the functions"
