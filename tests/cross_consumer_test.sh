@@ -34,20 +34,20 @@ CMAKE
 
 cmake -S "$work/parent" -B "$work/build" -DMKBIN_SOURCE="$source" \
   -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/mingw-w64-x86_64.cmake" >"$work/log" 2>&1 ||
-  { cat "$work/log"; exit 1; }
-cmake --build "$work/build" -j 4 >"$work/log" 2>&1 || { tail -30 "$work/log"; exit 1; }
+  { cat "$work/log"; fail "the parent does not configure"; }
+cmake --build "$work/build" -j 4 >"$work/log" 2>&1 || { tail -30 "$work/log"; fail "the build failed"; }
 # The host programs are built in the parent's jobserver, and the toolchain
 # file leaves the consumer's own tests alone.
-! grep -q 'jobserver unavailable' "$work/log" || { echo "the host-tools build lost the jobserver"; exit 1; }
+! grep -q 'jobserver unavailable' "$work/log" || fail "the host-tools build lost the jobserver"
 ctest --test-dir "$work/build" -N | grep -q parent_own_test ||
-  { echo "the consumer's own test vanished"; ctest --test-dir "$work/build" -N; exit 1; }
+  { ctest --test-dir "$work/build" -N; fail "the consumer's own test vanished"; }
 
 (cd "$work" && "$host_mkbin" parent/prog.TLD expected.BIN >/dev/null)
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 "$wine" "$work/build/show_image.exe" >"$work/shown.BIN" 2>/dev/null
-cmp "$work/expected.BIN" "$work/shown.BIN" || { echo "show_image.exe: wrong bytes"; exit 1; }
+cmp "$work/expected.BIN" "$work/shown.BIN" || fail "show_image.exe: wrong bytes"
 "$wine" "$work/build/show_image_h.exe" >"$work/shown.BIN" 2>/dev/null
-cmp "$work/expected.BIN" "$work/shown.BIN" || { echo "show_image_h.exe: wrong bytes"; exit 1; }
+cmp "$work/expected.BIN" "$work/shown.BIN" || fail "show_image_h.exe: wrong bytes"
 "$wine" "$work/build/show_file.exe" >"$work/shown.font" 2>/dev/null
-cmp "$work/parent/font" "$work/shown.font" || { echo "show_file.exe: wrong bytes"; exit 1; }
+cmp "$work/parent/font" "$work/shown.font" || fail "show_file.exe: wrong bytes"
 echo "cross build for Windows: embedded through host programs, right bytes under wine"

@@ -15,13 +15,13 @@ printf 'any file, embedded as it is' >"$work/font"
 cmake -S "$source/examples/consumer" -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" \
   -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/aarch64-linux-gnu.cmake" \
   -DLOAD_FILE="$source/examples/prog.TLD" -DANY_FILE="$work/font" >"$work/log" 2>&1 ||
-  { cat "$work/log"; echo "the installed package was not found in the cross build"; exit 1; }
-cmake --build "$work/build" >"$work/log" 2>&1 || { tail -30 "$work/log"; exit 1; }
+  { cat "$work/log"; fail "the installed package was not found in the cross build"; }
+cmake --build "$work/build" >"$work/log" 2>&1 || { tail -30 "$work/log"; fail "the build failed"; }
 (cd "$work" && "$work/prefix/bin/mkbin" "$source/examples/prog.TLD" expected.BIN >/dev/null)
 for program in show_image show_image_h; do
   qemu-aarch64 -L /usr/aarch64-linux-gnu "$work/build/$program" | cmp - "$work/expected.BIN" ||
-    { echo "$program: wrong bytes"; exit 1; }
+    fail "$program: wrong bytes"
 done
 qemu-aarch64 -L /usr/aarch64-linux-gnu "$work/build/show_file_cpp" | cmp - "$work/font" ||
-  { echo "show_file_cpp: wrong bytes"; exit 1; }
+  fail "show_file_cpp: wrong bytes"
 echo "cross build for aarch64: the host's installed package found, right bytes under qemu"

@@ -141,7 +141,7 @@ standards)
       for std in c++98 c++11 c++17 c++20; do build $cc $std all cpp $road; build $cc $std none cpp $road; done
     done
   done
-  for pid in "${pids[@]}"; do wait $pid || exit 1; done
+  for pid in "${pids[@]}"; do wait $pid || fail "a build of the MiB of items failed"; done
   builds=$((builds + ${#pids[@]}))
 
   echo "header: $builds builds, C and C++, of ${compilers[*]}: clean, same bytes, one copy, read-only"

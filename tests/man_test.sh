@@ -6,11 +6,11 @@ set -euo pipefail
 command -v groff >/dev/null || skip "no groff"
 for page in "$1"/mkbin.1 "$1"/mkarr.1; do
   warnings=$(groff -ww -z -man -t "$page" 2>&1)
-  [ -z "$warnings" ] || { echo "$page: $warnings"; exit 1; }
+  [ -z "$warnings" ] || fail "$page: $warnings"
   if command -v man >/dev/null; then
     text=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-    [ -z "$text" ] || { echo "$page: $text"; exit 1; }
-    MANWIDTH=80 man -l "$page" | grep -q "EXIT STATUS" || { echo "$page: no EXIT STATUS"; exit 1; }
+    [ -z "$text" ] || fail "$page: $text"
+    MANWIDTH=80 man -l "$page" | grep -q "EXIT STATUS" || fail "$page: no EXIT STATUS"
   fi
   echo "$page: clean"
 done

@@ -3,8 +3,9 @@
 # readable and valid UTF-8.
 #   test_names_test.sh BUILD_DIR
 set -euo pipefail
+. "$(dirname "$0")/shell_support.sh"
 names=$(ctest --test-dir "$1" -N | sed -n 's/^ *Test *#[0-9]*: //p')
-[ -n "$names" ] || { echo "no tests listed"; exit 1; }
+[ -n "$names" ] || fail "no tests listed"
 bad=$(LC_ALL=C awk 'length($0) > 100 || /[^ -~]/' <<<"$names")
-[ -z "$bad" ] || { echo "names over 100 characters or not plain ASCII:"; echo "$bad"; exit 1; }
+[ -z "$bad" ] || { echo "$bad"; fail "names over 100 characters or not plain ASCII"; }
 echo "test names: $(wc -l <<<"$names") short ASCII names"
