@@ -23,12 +23,24 @@ macro(close_entry)
     set(entry "")
   endif()
 endmacro()
+set(last_day "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^## ([0-9.]+) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)")
+  if(line MATCHES "^## ([0-9.]+) \\(([0-9]+-[0-9]+-[0-9]+)\\)")
     close_entry()
     set(version "${CMAKE_MATCH_1}")
-    # RFC 2822 dates, at noon UTC, from the day alone.
-    execute_process(COMMAND date -u -R -d "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4} 12:00"
+    set(day "${CMAKE_MATCH_2}")
+    # RFC 2822 dates from the day alone: noon UTC, and a minute earlier
+    # for each older release of the same day, since a changelog's dates
+    # must grow from entry to entry.
+    if(day STREQUAL last_day)
+      math(EXPR minute "${minute} - 1")
+    else()
+      set(minute 720)
+    endif()
+    set(last_day "${day}")
+    math(EXPR hours "${minute} / 60")
+    math(EXPR minutes "${minute} % 60")
+    execute_process(COMMAND date -u -R -d "${day} ${hours}:${minutes}"
                     OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(entry "mkbin (${version}) unstable; urgency=medium\n\n")
   elseif(line MATCHES "^- (.*)")
