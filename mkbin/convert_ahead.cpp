@@ -216,17 +216,20 @@ struct alignas(8) changing_rule {
     std::uint16_t added_mask; // the count where it is what the record adds
 };
 
+// The count is found by a shift of the eight bytes behind the code.
 // Counts wider than 16 bits, which no kind has today, are left to the run
 // loops.
 constexpr changing_rule changing_rule_of(const record_rule &rule)
 {
+    const record_effect effect = rule.kind.effect;
     const bool leaves = rule.stops || rule.count_mask > 0xFFFF;
+    const bool adds_count = effect == record_effect::bytes || effect == record_effect::zeros;
     return {static_cast<std::uint8_t>(leaves ? 0 : rule.kind.head_size),
-            rule.count_shift,
-            rule.adds_body,
+            static_cast<std::uint8_t>(8 * (rule.count_at - 1)),
+            effect == record_effect::bytes,
             0,
             static_cast<std::uint16_t>(rule.body_mask),
-            static_cast<std::uint16_t>(rule.adds_count ? rule.count_mask : 0)};
+            static_cast<std::uint16_t>(adds_count ? rule.count_mask : 0)};
 }
 
 constexpr std::array<changing_rule, 256> make_changing_rules()

@@ -46,16 +46,14 @@ constexpr record_kind kind_numbered(std::size_t index)
 
 // A record kind as the decoders use it: the count is the 32 bits at
 // `count_at` masked by `count_mask`, and the bytes behind the head are the
-// count masked by `body_mask`; `count_shift` finds it in the eight bytes
-// behind the code. What a record adds to the image is its count where
-// `adds_count` is set, taken from its body where `adds_body` is, else
-// zeros. `stops` marks the end and bad records. A rule is a power of two
-// in size, so that the one for a code is found by a shift.
+// count masked by `body_mask`. `stops` marks the end and bad records. A
+// rule is a power of two in size, so that the one for a code is found by
+// a shift.
 struct alignas(32) record_rule {
     record_kind kind;
     std::uint8_t index; // in load_file_records; record_kinds for bad records
-    std::uint8_t count_at, count_shift;
-    std::uint8_t adds_count, adds_body, stops;
+    std::uint8_t count_at;
+    std::uint8_t stops;
     std::uint32_t count_mask;
     std::uint32_t body_mask;
 };
@@ -72,14 +70,10 @@ constexpr record_rule rule_numbered(std::size_t index)
     std::uint32_t mask = width_mask(kind.count_width);
     if (kind.effect == record_effect::zeros)
         mask &= 0xFFFF;
-    const bool adds_count = kind.effect == record_effect::bytes || kind.effect == record_effect::zeros;
     const bool stops = kind.effect == record_effect::end || kind.effect == record_effect::bad_record;
     return {kind,
             static_cast<std::uint8_t>(index),
             static_cast<std::uint8_t>(kind.head_size - kind.count_width),
-            static_cast<std::uint8_t>(8 * (kind.head_size - kind.count_width - 1)),
-            adds_count,
-            kind.effect == record_effect::bytes,
             stops,
             mask,
             kind.effect == record_effect::zeros ? 0 : mask};
