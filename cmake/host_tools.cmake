@@ -30,14 +30,16 @@ if(CMAKE_HOST_WIN32)
   set(host_suffix ".exe")
 endif()
 get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-set(host_programs ${host_dir}/mkbin${host_suffix} ${host_dir}/mkarr${host_suffix})
-set(host_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target mkbin mkarr)
+set(host_programs ${host_dir}/mkbin${host_suffix} ${host_dir}/mkarr${host_suffix}
+    ${host_dir}/mkhdr${host_suffix})
+set(host_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target mkbin mkarr mkhdr)
 if(CMAKE_GENERATOR MATCHES "Makefiles")
   # $(MAKE) takes part in the parent's jobserver, so that -j reaches it.
-  set(host_build $(MAKE) mkbin mkarr)
+  set(host_build $(MAKE) mkbin mkarr mkhdr)
 endif()
 if(multi_config)
-  set(host_programs ${host_dir}/Release/mkbin${host_suffix} ${host_dir}/Release/mkarr${host_suffix})
+  set(host_programs ${host_dir}/Release/mkbin${host_suffix} ${host_dir}/Release/mkarr${host_suffix}
+      ${host_dir}/Release/mkhdr${host_suffix})
   list(APPEND host_build --config Release)
 endif()
 ExternalProject_Add(mkbin_host_tools
@@ -52,7 +54,7 @@ ExternalProject_Add(mkbin_host_tools
 # Built again when a source of the programs changes, and only then, so
 # that a build with nothing changed does nothing.
 file(GLOB host_headers ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/mkbin/*.h
-     ${PROJECT_SOURCE_DIR}/mkarr/*.h)
+     ${PROJECT_SOURCE_DIR}/mkarr/*.h ${PROJECT_SOURCE_DIR}/mkhdr/*.h)
 ExternalProject_Add_StepDependencies(mkbin_host_tools build ${mkbin_program_sources} ${host_headers}
   ${PROJECT_SOURCE_DIR}/CMakeLists.txt ${PROJECT_SOURCE_DIR}/cmake/programs.cmake)
 set_property(GLOBAL PROPERTY mkbin_host_programs ${host_programs})

@@ -1,12 +1,13 @@
 # Installed layout, the CMake package for consumers, and the packages.
 include(GNUInstallDirs)
 
-install(TARGETS mkbin mkarr EXPORT mkbinTargets
+install(TARGETS mkbin mkarr mkhdr EXPORT mkbinTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Man pages and the changelog go in compressed, as distributions keep them,
 # where gzip is at hand.
 find_program(MKBIN_GZIP gzip)
-set(mkbin_man_pages ${PROJECT_SOURCE_DIR}/docs/mkbin.1 ${PROJECT_SOURCE_DIR}/docs/mkarr.1)
+set(mkbin_man_pages ${PROJECT_SOURCE_DIR}/docs/mkbin.1 ${PROJECT_SOURCE_DIR}/docs/mkarr.1
+    ${PROJECT_SOURCE_DIR}/docs/mkhdr.1)
 set(mkbin_changelog ${PROJECT_SOURCE_DIR}/NEWS.md)
 if(MKBIN_GZIP)
   set(compressed)
@@ -20,7 +21,8 @@ if(MKBIN_GZIP)
   endforeach()
   add_custom_target(mkbin_compressed_docs ALL DEPENDS ${compressed})
   set(mkbin_man_pages ${PROJECT_BINARY_DIR}/compressed/mkbin.1.gz
-                      ${PROJECT_BINARY_DIR}/compressed/mkarr.1.gz)
+                      ${PROJECT_BINARY_DIR}/compressed/mkarr.1.gz
+                      ${PROJECT_BINARY_DIR}/compressed/mkhdr.1.gz)
   set(mkbin_changelog ${PROJECT_BINARY_DIR}/compressed/NEWS.md.gz)
   set(mkbin_changelog_name NEWS.gz)
 else()
@@ -37,9 +39,14 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES examples/prog.TLD examples/prog.hex examples/Makefile
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(DIRECTORY examples/consumer DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-# The make rules, with the header's writer beside them, for a Makefile to
-# include.
-install(FILES cmake/consumer/mkbin.mk cmake/consumer/mkbin_header.cmake DESTINATION ${CMAKE_INSTALL_DATADIR}/mkbin)
+# The headers that every array's own header and source include.
+install(DIRECTORY include/mkbin DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# For pkg-config (and so Meson): the programs and the include folder. It
+# names no library, so it stands where any architecture's build finds it.
+configure_file(cmake/consumer/mkbin.pc.in ${PROJECT_BINARY_DIR}/install/mkbin.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/install/mkbin.pc DESTINATION ${CMAKE_INSTALL_DATADIR}/pkgconfig)
+# The make rules, for a Makefile to include.
+install(FILES cmake/consumer/mkbin.mk DESTINATION ${CMAKE_INSTALL_DATADIR}/mkbin)
 # A static-pie program is position-independent (ET_DYN, for ASLR) and needs
 # no shared library, which lintian takes for a shared library without its
 # prerequisites.
@@ -47,7 +54,8 @@ if(MKBIN_LINKAGE STREQUAL "static-pie")
   file(WRITE ${PROJECT_BINARY_DIR}/install/lintian-overrides
     "# static-pie programs: position-independent for ASLR, and needing no shared library\n"
     "mkbin: shared-library-lacks-prerequisites [usr/bin/mkarr]\n"
-    "mkbin: shared-library-lacks-prerequisites [usr/bin/mkbin]\n")
+    "mkbin: shared-library-lacks-prerequisites [usr/bin/mkbin]\n"
+    "mkbin: shared-library-lacks-prerequisites [usr/bin/mkhdr]\n")
   install(FILES ${PROJECT_BINARY_DIR}/install/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME mkbin)
 endif()
@@ -55,13 +63,14 @@ endif()
 set(mkbin_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/mkbin)
 install(EXPORT mkbinTargets NAMESPACE mkbin:: DESTINATION ${mkbin_config_dir})
 set(mkbin_functions_dir ${mkbin_config_dir})
+set(mkbin_include_dir ${CMAKE_INSTALL_INCLUDEDIR})
 configure_package_config_file(cmake/consumer/mkbinConfig.cmake.in
   ${PROJECT_BINARY_DIR}/install/mkbinConfig.cmake
-  INSTALL_DESTINATION ${mkbin_config_dir} PATH_VARS mkbin_functions_dir)
+  INSTALL_DESTINATION ${mkbin_config_dir} PATH_VARS mkbin_functions_dir mkbin_include_dir)
 install(FILES
   ${PROJECT_BINARY_DIR}/install/mkbinConfig.cmake
   ${PROJECT_BINARY_DIR}/mkbinConfigVersion.cmake
   cmake/consumer/mkbin_functions.cmake
   cmake/consumer/mkbin_step.cmake
-  cmake/consumer/mkbin_header.cmake
+  cmake/consumer/mkbin_names.cmake
   DESTINATION ${mkbin_config_dir})

@@ -30,7 +30,7 @@ fi
 files="$work/with blank"
 mkdir -p "$files"
 cp "$source/examples/prog.TLD" "$files/firmware"
-head -c 3000 /dev/urandom >"$files/font"
+seeded_bytes "$files/font" 3000
 
 # consumer FOLDER [SETTINGS...]: examples/consumer configured in FOLDER.
 consumer() {
@@ -69,7 +69,7 @@ changed)
   consumer "$consumer"
   built "$consumer"
   printf '\000\000\012\000\000\003\000\001\002\003\005' >"$files/firmware"
-  head -c 20 /dev/urandom >"$files/font"
+  seeded_bytes "$files/font" 20 2
   built "$consumer"
   check "$consumer"
   [ "$(wc -c <"$work/shown.BIN")" -eq 3 ] || fail "the changed load file was not embedded"
@@ -87,7 +87,8 @@ damaged)
 failing_mkarr)
   # Pointed at through the cross-build setting.
   failing_mkarr "$work/failing-mkarr"
-  consumer "$consumer" -DMKBIN_HOST_MKBIN="$prefix/bin/mkbin" -DMKBIN_HOST_MKARR="$work/failing-mkarr"
+  consumer "$consumer" -DMKBIN_HOST_MKBIN="$prefix/bin/mkbin" -DMKBIN_HOST_MKARR="$work/failing-mkarr" \
+    -DMKBIN_HOST_MKHDR="$prefix/bin/mkhdr"
   if cmake --build "$consumer" --target show_file_cpp >"$work/log" 2>&1; then
     fail "a failed mkarr was embedded"
   fi
@@ -100,7 +101,7 @@ multi_config)
   built "$consumer" --config Debug
   built "$consumer" --config Release
   built "$consumer" --config Debug
-  ! grep -q Embedding "$work/build.log" || fail "switching configuration embedded again"
+  ! holds Embedding "$work/build.log" || fail "switching configuration embedded again"
   expect
   "$consumer/Release/show_image" | cmp - "$work/expected.BIN" || fail "wrong image"
   ;;

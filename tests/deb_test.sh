@@ -35,7 +35,7 @@ case_fields() {
                "Multi-Arch: foreign"; do
     grep -q "$field" <<<"$info" || { echo "$info"; fail "missing in the .deb: $field"; }
   done
-  if od -An -c -N 4096 "$root/bin/mkbin" | tr -d ' \n' | grep -q 'ld-linux'; then
+  if od -An -c -N 4096 "$root/bin/mkbin" | tr -d ' \n' | holds 'ld-linux'; then
     grep -q "Depends: " <<<"$info" || { echo "$info"; fail "missing in the .deb: Depends"; }
   fi
 }
@@ -46,9 +46,11 @@ case_programs() {
   "$root/bin/mkbin" prog
   "$root/bin/mkarr" prog
   grep -q '0x48,0x65,0x6c,0x6c,0x6f,0x21,0x00,0x00,' prog.ARR || { cat prog.ARR; fail "unexpected prog.ARR"; }
+  "$root/bin/mkhdr" prog prog.BIN prog.h prog.c
+  head -n 1 prog.h | holds 'Made by mkhdr from prog.BIN' || { cat prog.h; fail "unexpected prog.h"; }
   local program
-  for program in mkbin mkarr; do
-    if command -v readelf >/dev/null && readelf -S "$root/bin/$program" | grep -q '\.symtab'; then
+  for program in mkbin mkarr mkhdr; do
+    if command -v readelf >/dev/null && readelf -S "$root/bin/$program" | holds '\.symtab'; then
       fail "not stripped in the .deb: $program"
     fi
   done
@@ -58,8 +60,9 @@ case_programs() {
 # the make rules with the header's writer where a Makefile includes them.
 case_contents() {
   local file link
-  for file in share/man/man1/mkbin.1.gz share/man/man1/mkarr.1.gz share/doc/mkbin/copyright \
-              share/doc/mkbin/NEWS.gz share/mkbin/mkbin.mk share/mkbin/mkbin_header.cmake \
+  for file in share/man/man1/mkbin.1.gz share/man/man1/mkarr.1.gz share/man/man1/mkhdr.1.gz \
+              share/doc/mkbin/copyright share/doc/mkbin/NEWS.gz share/mkbin/mkbin.mk \
+              include/mkbin/declare-array.h include/mkbin/define-array.h share/pkgconfig/mkbin.pc \
               share/doc/mkbin/examples/consumer/CMakeLists.txt; do
     [ -f "$root/$file" ] || fail "not in the .deb: /usr/$file"
   done

@@ -40,7 +40,9 @@ show_source() { # FILE NAME HEADER
 same() { # PROGRAM FILE
   "$1" | cmp -s - "$2" || fail "$case: $(basename "$1") does not give the bytes of $(basename "$2")"
 }
-random_file() { head -c "$2" /dev/urandom >"$1"; }
+# random_file FILE SIZE: bytes of their own at each call, the same in every run.
+random_seed=0
+random_file() { random_seed=$((random_seed + 1)); seeded_bytes "$1" "$2" "$random_seed"; }
 
 case $case in
 subfolder_call)
@@ -224,11 +226,10 @@ EOF
   configure "$work/b"
   make_project "$work/b"
   same "$work/b/app" "$work/expected"
-  [ "$(nm "$work/b/app" | grep -c ' icon_bin$')" -eq 1 ] || fail "not one copy of icon_bin"
-  nm -D --defined-only "$work/b/assets/libshaders.so" | grep -q ' shader_glsl$' ||
-    fail "the PUBLIC array is not exported by the shared library"
-  ! nm -D --defined-only "$work/b/assets/libshaders.so" | grep -q ' own_bin$' ||
-    fail "the PRIVATE array is exported by the shared library"
+  [ "$(nm "$work/b/app" | grep -c ' mkbin_icon_bin$')" -eq 1 ] || fail "not one copy of icon_bin"
+  nm -D --defined-only "$work/b/assets/libshaders.so" >"$work/exports"
+  holds ' mkbin_shader_glsl$' "$work/exports" || fail "the PUBLIC array is not exported by the shared library"
+  ! holds ' mkbin_own_bin$' "$work/exports" || fail "the PRIVATE array is exported by the shared library"
   ;;
 made_by_build)
   # A file that the build makes: by a custom command, and a target's own

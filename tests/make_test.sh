@@ -1,28 +1,45 @@
 #!/usr/bin/env bash
 # The make rules, as a Makefile of a user's own meets them:
-#   make_test.sh CASE MKBIN MKARR SOURCE_DIR [BUILD_DIR]
+#   make_test.sh CASE MKBIN MKARR MKHDR SOURCE_DIR [BUILD_DIR]
 # CASE is one of: example (examples/Makefile's default target, a kept
 # image, a change made again, make -j), damaged (a damaged load file and a
-# failed mkarr leave nothing), subfolder (a header for sub/NAME), any_file
-# (make logo.h for logo.png), placement (ALIGN, SECTION, NULL_TERMINATED),
+# failed mkarr leave nothing), subfolder (an image of sub/NAME), any_file
+# (an array of logo.png), placement (ALIGN, SECTION, NULL_TERMINATED),
 # neutral (the including Makefile's own targets keep make's defaults),
-# installed (the rules included from an installed prefix).
+# installed (the rules included from an installed prefix), blank_folder (a
+# project whose path holds a blank), system_headers (arrays named like
+# system headers shadow none), copied_example (the installed example
+# Makefile copied elsewhere).
 set -euo pipefail
-case=$1 mkbin=$2 mkarr=$3 source=$4 build=${5:-}
+case=$1 mkbin=$2 mkarr=$3 mkhdr=$4 source=$5 build=${6:-}
 . "$(dirname "$0")/shell_support.sh"
 command -v make >/dev/null || skip "no make"
 cd "$work"
 rules="$source/cmake/consumer/mkbin.mk"
-run() { make -s MKBIN="$mkbin" MKARR="$mkarr" "$@"; }
+run() { make -s MKBIN="$mkbin" MKARR="$mkarr" MKHDR="$mkhdr" "$@"; }
+# rules [ARRAYS [IMAGES]]: a Makefile that names its arrays and images,
+# includes the rules, and builds show, which writes the bytes of the array
+# SHOWN from show.c.
+rules() {
+  cat >Makefile <<EOF
+MKBIN_ARRAYS = ${1:-}
+MKBIN_IMAGES = ${2:-}
+include ${3:-$rules}
+show: show.o \$(MKBIN_OBJECTS)
+	\$(CC) -o \$@ \$^
+show.o: CPPFLAGS += \$(MKBIN_CPPFLAGS)
+show.o: show.c \$(MKBIN_HEADERS)
+EOF
+}
 # compile PROGRAM SOURCES...: a C program with every warning an error.
 compile() {
   local program=$1
   shift
   gcc -std=c99 -Wall -Wextra -pedantic -Werror -o "$program" "$@" || fail "$program does not compile"
 }
-show() { # NAME HEADER: a program that writes the array NAME's bytes.
-  printf '#include <stdio.h>\n#include "%s"\nint main(void) { return fwrite(%s, 1, %s_size, stdout) != %s_size; }\n' \
-    "$2" "$1" "$1" "$1"
+show() { # NAME: show.c, which writes the array NAME's bytes.
+  printf '#include <stdio.h>\n#include "mkbin/%s.h"\nint main(void) { return fwrite(%s, 1, %s_size, stdout) != %s_size; }\n' \
+    "$1" "$1" "$1" "$1" >show.c
 }
 
 case $case in
@@ -46,6 +63,11 @@ example)
   for n in 1 2 3 4; do
     grep -q '0xde,0xad,0xbe,0xef' p$n.ARR && [ -f p$n.BIN ] || fail "p$n not made"
   done
+  # The program that embeds the image, with every image of the list.
+  cp "$source/examples/program.c" .
+  run -j4 program MKBIN_IMAGES="prog.TLD p1.TLD p2.TLD p3.TLD p4.TLD"
+  ./program | cmp - mkbin.out/prog.BIN || fail "the example's program: wrong bytes"
+  [ -f mkbin.out/p4.array.o ] || fail "the images of MKBIN_IMAGES were not linked"
   ;;
 damaged)
   echo "include $rules" >Makefile
@@ -69,42 +91,59 @@ damaged)
   expect_failure 'error reading input file' run dir.ARR
   ;;
 subfolder)
-  echo "include $rules" >Makefile
+  # An image of sub/fw2.TLD is the array fw2, as mkbin_add_image names it.
   mkdir sub
   cp "$source/examples/prog.TLD" sub/fw2.TLD
-  run sub/fw2.h
-  grep -q '^static char fw2\[\] = {' sub/fw2.ARR || { cat sub/fw2.ARR; fail "sub/fw2.ARR names another array"; }
-  show fw2 sub/fw2.h >show.c
-  compile show show.c sub/fw2.array.c
-  ./show | cmp - sub/fw2.BIN || fail "sub/fw2.h: wrong bytes"
+  rules "" sub/fw2.TLD
+  show fw2
+  run show
+  ./show | cmp - "$work/mkbin.out/fw2.BIN" || fail "fw2: wrong bytes"
+  grep -q '^static char fw2\[\] = {' mkbin.out/fw2.ARR || { cat mkbin.out/fw2.ARR; fail "fw2.ARR names another array"; }
   # A folder named in the program's path is found from the array's folder.
   cp "$mkarr" ./local-mkarr
-  rm sub/fw2.ARR
-  make -s MKBIN="$mkbin" MKARR=./local-mkarr sub/fw2.ARR
-  grep -q '^static char fw2\[\] = {' sub/fw2.ARR || fail "a relative MKARR was not found"
+  rm mkbin.out/fw2.ARR
+  make -s MKBIN="$mkbin" MKARR=./local-mkarr MKHDR="$mkhdr" show
+  grep -q '^static char fw2\[\] = {' mkbin.out/fw2.ARR || fail "a relative MKARR was not found"
   ;;
 any_file)
-  echo "include $rules" >Makefile
-  head -c 300 /dev/urandom >logo.png
-  run logo.h
-  show logo logo.h >show.c
-  compile show show.c logo.array.c
-  ./show | cmp - logo.png || fail "logo.h: wrong bytes"
+  # An array of any file, named as mkbin_add_array names it.
+  mkdir fonts
+  seeded_bytes logo.png 300
+  seeded_bytes fonts/8x16.psf 200 2
+  rules "logo.png fonts/8x16.psf"
+  show logo_png
+  run show
+  ./show | cmp - logo.png || fail "logo_png: wrong bytes"
+  show _8x16_psf
+  rm show.o
+  run show
+  ./show | cmp - fonts/8x16.psf || fail "_8x16_psf: wrong bytes"
+  head -n 1 mkbin.out/include/mkbin/logo_png.h | holds -F '/* Made by mkhdr from logo.png; do not edit. */' ||
+    fail "the header does not say who made it"
+  # A touched file compiles nothing; new bytes compile its source alone.
+  touch -d '-1 minute' mkbin.out/*.o show.c show.o show mkbin.out/include/mkbin/*.h mkbin.out/*.array.c mkbin.out/*.ARR
+  before=$(ls -l --time-style=+%s.%N mkbin.out/*.o show.o)
+  touch logo.png
+  run show
+  [ "$(ls -l --time-style=+%s.%N mkbin.out/*.o show.o)" = "$before" ] || fail "a touched file compiled something"
+  seeded_bytes logo.png 300 3
+  run show
+  [ mkbin.out/logo_png.array.o -nt logo.png ] || fail "new bytes were not compiled"
+  [ ! show.o -nt logo.png ] || fail "new bytes of the same size compiled what includes the header"
+  ./show | cmp - fonts/8x16.psf || fail "_8x16_psf: wrong bytes after a change"
   ;;
 placement)
-  echo "include $rules" >Makefile
-  head -c 300 /dev/urandom >font.bin
-  run font.h ALIGN=64 SECTION=.mkbin_fonts
-  printf '#include "font.h"\nint main(void) { return (unsigned long)font %% 64 != 0; }\n' >align.c
-  compile align align.c font.array.c
-  ./align || fail "ALIGN=64 was not given to the array"
-  gcc -c -o font.o font.array.c
-  objdump -t font.o | grep -q '\.mkbin_fonts.* font$' || fail "SECTION was not given to the array"
+  seeded_bytes font.bin 300
   printf 'some text' >greeting.txt
-  run greeting.h NULL_TERMINATED=ON
-  printf '#include <string.h>\n#include "greeting.h"\nint main(void) { return strcmp(greeting_text, "some text") != 0; }\n' >text.c
-  compile text text.c greeting.array.c
-  ./text || fail "NULL_TERMINATED=ON gave no text"
+  rules "font.bin greeting.txt"
+  printf '#include "mkbin/font_bin.h"\nint main(void) { return (unsigned long)font_bin %% 64 != 0; }\n' >show.c
+  run show ALIGN.font_bin=64 SECTION.font_bin=.mkbin_fonts NULL_TERMINATED.greeting_txt=ON
+  ./show || fail "ALIGN.font_bin=64 was not given to the array"
+  objdump -t mkbin.out/font_bin.array.o | holds '\.mkbin_fonts.* mkbin_font_bin$' || fail "SECTION was not given to the array"
+  printf '#include <string.h>\n#include "mkbin/greeting_txt.h"\nint main(void) { return strcmp(greeting_txt_text, "some text") != 0; }\n' >show.c
+  rm show.o
+  run show NULL_TERMINATED.greeting_txt=ON
+  ./show || fail "NULL_TERMINATED.greeting_txt=ON gave no text"
   ;;
 neutral)
   # make deletes the intermediate files of the including Makefile's own
@@ -123,17 +162,60 @@ EOF
 installed)
   [ -n "$build" ] || fail "installed needs the build folder"
   cmake --install "$build" --prefix "$work/prefix" >/dev/null
-  echo "include $work/prefix/share/mkbin/mkbin.mk" >Makefile
   cp "$source/examples/prog.TLD" .
-  run prog.h
-  show prog prog.h >show.c
-  compile show show.c prog.array.c
-  ./show | cmp - prog.BIN || fail "installed rules: wrong bytes"
+  rules "" prog.TLD "$work/prefix/share/mkbin/mkbin.mk"
+  show prog
+  run show
+  ./show | cmp - mkbin.out/prog.BIN || fail "installed rules: wrong bytes"
+  [ "$(make -s --eval 'flags: ; @echo $(MKBIN_CPPFLAGS)' flags)" = "-Imkbin.out/include -I$work/prefix/include" ] ||
+    fail "the installed rules do not name the installed headers"
   # The example Makefile that the package ships finds them too.
   mkdir example
-  cp "$source/examples/prog.TLD" example/
-  make -s -C example -f "$work/prefix/share/doc/mkbin/examples/Makefile" MKBIN="$mkbin" MKARR="$mkarr"
+  cp "$source/examples/prog.TLD" "$source/examples/program.c" example/
+  make -s -C example -f "$work/prefix/share/doc/mkbin/examples/Makefile" MKBIN="$mkbin" MKARR="$mkarr" MKHDR="$mkhdr" all program
   [ -f example/prog.ARR ] || fail "the installed example Makefile made no array"
+  example/program | cmp - example/mkbin.out/prog.BIN || fail "the installed example's program: wrong bytes"
+  ;;
+copied_example)
+  # The installed example Makefile, copied out of its folder, finds the
+  # rules through pkg-config, and says so where it finds none.
+  [ -n "$build" ] || fail "copied_example needs the build folder"
+  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  cp "$work/prefix/share/doc/mkbin/examples/Makefile" "$source/examples/prog.TLD" "$source/examples/program.c" .
+  expect_failure "mkbin.mk not found beside this Makefile or through pkg-config; set MKBIN_RULES to its path" \
+    env PKG_CONFIG_PATH=/nonexistent PKG_CONFIG_LIBDIR=/nonexistent make -s
+  command -v pkg-config >/dev/null || skip "no pkg-config"
+  PKG_CONFIG_PATH="$work/prefix/share/pkgconfig" run all program
+  ./program | cmp - mkbin.out/prog.BIN || fail "the copied example's program: wrong bytes"
+  grep -q '0xde,0xad,0xbe,0xef' prog.ARR || fail "the copied example made no prog.ARR"
+  ;;
+blank_folder)
+  # A project whose folder's path holds a blank.
+  mkdir "in a folder" && cd "in a folder"
+  cp "$source/examples/prog.TLD" .
+  seeded_bytes logo.png 100
+  rules logo.png prog.TLD
+  show logo_png
+  run show prog.ARR
+  ./show | cmp - logo.png || fail "logo_png in a folder with a blank: wrong bytes"
+  grep -q '0xde,0xad,0xbe,0xef' prog.ARR || fail "no prog.ARR in a folder with a blank"
+  ;;
+system_headers)
+  # Arrays named like system headers shadow none of them: string.txt is
+  # mkbin/string_txt.h, and <string.h> stays the C library's.
+  printf 'hello' >string.txt
+  printf 'world' >time.h
+  rules "string.txt time.h"
+  cat >show.c <<'EOF'
+#include <string.h>
+#include <time.h>
+#include <stdio.h>
+#include "mkbin/string_txt.h"
+#include "mkbin/time_h.h"
+int main(void) { return strlen("abc") == 3 && time(0) > 0 ? (int)fwrite(string_txt, 1, string_txt_size, stdout) - 5 : 1; }
+EOF
+  run show CFLAGS="-std=c99 -Wall -Wextra -pedantic -Werror"
+  [ "$(./show)" = hello ] || fail "an array named like a system header shadowed it"
   ;;
 *) fail "no case $case" ;;
 esac

@@ -4,13 +4,13 @@
 set -euo pipefail
 . "$(dirname "$0")/shell_support.sh"
 command -v groff >/dev/null || skip "no groff"
-for page in "$1"/mkbin.1 "$1"/mkarr.1; do
+for page in "$1"/mkbin.1 "$1"/mkarr.1 "$1"/mkhdr.1; do
   warnings=$(groff -ww -z -man -t "$page" 2>&1)
   [ -z "$warnings" ] || fail "$page: $warnings"
   if command -v man >/dev/null; then
     text=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$text" ] || fail "$page: $text"
-    MANWIDTH=80 man -l "$page" | grep -q "EXIT STATUS" || fail "$page: no EXIT STATUS"
+    MANWIDTH=80 man -l "$page" | holds "EXIT STATUS" || fail "$page: no EXIT STATUS"
   fi
   echo "$page: clean"
 done

@@ -41,3 +41,31 @@ run_cases() {
   done
   [ ${#failed[@]} = 0 ] || fail "failed: ${failed[*]}"
 }
+
+# ... | holds [GREP OPTIONS] PATTERN: grep's test of its input, read to its
+# end, so that the writer never dies of a closed pipe (grep -q leaves at
+# its first match, and under pipefail the writer's SIGPIPE fails the check).
+holds() { grep -c "$@" >/dev/null; }
+
+# seeded_bytes FILE COUNT [SEED]: COUNT bytes that look random and are the
+# same in every run, so that a failure can be repeated.
+seeded_bytes() {
+  if [ ! -x "$work/seeded-bytes" ]; then
+    cat >"$work/seeded-bytes.c" <<'CODE'
+#include <stdio.h>
+#include <stdlib.h>
+int main(int argc, char **argv)
+{
+    unsigned long long state = strtoull(argv[2], 0, 10) * 6364136223846793005ULL + 1442695040888963407ULL;
+    long count = atol(argv[1]);
+    for (long i = 0; i < count; i++) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        putchar((int)(state >> 56));
+    }
+    return fflush(stdout) != 0;
+}
+CODE
+    cc -O2 -o "$work/seeded-bytes" "$work/seeded-bytes.c" || fail "could not build the byte maker"
+  fi
+  "$work/seeded-bytes" "$2" "${3:-1}" >"$1"
+}

@@ -1,52 +1,100 @@
-# make rules for mkbin and mkarr: include this file from a Makefile.
+# make rules for mkbin, mkarr and mkhdr: include this file from a Makefile.
 #   make NAME.BIN      the image of NAME.TLD (mkbin)
 #   make NAME.ARR      the array text of NAME.BIN, or of NAME.<ext> for
 #                      any extension in MKBIN_EXTENSIONS (mkarr)
-#   make NAME.h        the header that declares the array NAME and
-#                      NAME_size, for C and C++, and NAME.array.c, the one
-#                      source that defines it; link NAME.array.o into the
-#                      program. ALIGN=<n>, SECTION=<name> and
-#                      NULL_TERMINATED=ON place it as the CMake functions do.
-# The rules set nothing for the including Makefile's own targets. A rule
-# whose program fails leaves no output behind.
+# Arrays for C and C++, with the names, include lines and bytes of the
+# CMake functions: name the files before the include,
+#   MKBIN_ARRAYS = logo.png fonts/8x16.psf   # arrays logo_png, _8x16_psf
+#   MKBIN_IMAGES = prog.TLD                  # mkbin, then the array prog
+# and link $(MKBIN_OBJECTS) into the program; its sources include
+# "mkbin/NAME.h" with $(MKBIN_CPPFLAGS) and depend on $(MKBIN_HEADERS).
+# Everything is written under $(MKBIN_OUT), so that no header of an array
+# shadows a system header. ALIGN=<n>, SECTION=<name> and
+# NULL_TERMINATED=ON (or ALIGN.NAME and so on, for the array NAME alone)
+# place the arrays as the CMake functions do. The rules set nothing for
+# the including Makefile's own targets. A rule whose program fails leaves
+# no output behind.
 MKBIN ?= mkbin
 MKARR ?= mkarr
-CMAKE ?= cmake
+MKHDR ?= mkhdr
+MKBIN_OUT ?= mkbin.out
 mkbin_rules_dir := $(dir $(lastword $(MAKEFILE_LIST)))
-# The header's writer stands beside this file, installed or not.
-MKBIN_HEADER ?= $(mkbin_rules_dir)mkbin_header.cmake
+# The shipped headers, from this file's folder in the source tree
+# (cmake/consumer) and installed (share/mkbin) alike.
+mkbin_include_dir := $(abspath $(mkbin_rules_dir)../../include)
+MKBIN_CPPFLAGS = -I$(MKBIN_OUT)/include -I$(mkbin_include_dir)
 MKBIN_EXTENSIONS ?= bin dat raw png jpg jpeg gif bmp ico svg ttf otf woff woff2 wav ogg mp3 \
                     txt json xml html htm css js glsl vert frag comp spv der pem key
 
 # mkarr names the array after its output, so it runs in the output's
-# folder; a program given with a folder is found from there too.
+# folder; a program given with a folder is found from there too, and so
+# is a file, in a folder whose path may hold blanks.
 mkbin_program = $(if $(findstring /,$(1)),$(abspath $(1)),$(1))
+mkbin_path = "$(if $(filter /%,$(1)),$(1),$(CURDIR)/$(1))"
+
+# A file's name made a C identifier, as CMake's string(MAKE_C_IDENTIFIER).
+mkbin_punctuation := . - + ~ @ = , ! ^ & ' ( ) [ ] { }
+mkbin_underscores = $(if $(2),$(call mkbin_underscores,$(subst $(firstword $(2)),_,$(1)),$(wordlist 2,99,$(2))),$(1))
+mkbin_identifier = $(if $(filter 0% 1% 2% 3% 4% 5% 6% 7% 8% 9%,$(1)),_)$(1)
+mkbin_array_name = $(call mkbin_identifier,$(call mkbin_underscores,$(notdir $(1)),$(mkbin_punctuation)))
+mkbin_image_name = $(basename $(notdir $(1)))
 
 # mkbin reports a damaged load file on standard output but ends with
 # status 0; a build must not take that for success. Its messages are
 # summed up: one per byte that could not be read, then the bad record.
-%.BIN: %.TLD
-	@$(MKBIN) $< $@ >$@.log; status=$$?; \
-	if [ $$status -ne 0 ] || [ -s $@.log ]; then \
-	  errors=$$(grep -o ' -- error reading input file: ' $@.log | wc -l); \
+define mkbin_image_recipe
+	@$(MKBIN) $(call mkbin_path,$<) $(call mkbin_path,$@) >"$@.log"; status=$$?; \
+	if [ $$status -ne 0 ] || [ -s "$@.log" ]; then \
+	  errors=$$(grep -o ' -- error reading input file: ' "$@.log" | wc -l); \
 	  echo "$<: damaged load file, mkbin status $$status" >&2; \
 	  [ $$errors -eq 0 ] || echo "  $$errors bytes could not be read" >&2; \
-	  sed 's/ -- error reading input file: //g; /^$$/d; s/^/  /' $@.log >&2; \
-	  rm -f $@ $@.log; exit 1; \
-	fi; rm -f $@.log
-
-# The array text, and the header and defining source beside it, of a file
-# with the extension $(1).
-define mkbin_rules
-%.ARR: %.$(1)
-	cd $$(@D) && $$(call mkbin_program,$$(MKARR)) $$(abspath $$<) $$(@F) || { rm -f $$(@F); exit 1; }
-
-%.h %.array.c: %.ARR %.$(1)
-	$$(CMAKE) -DNAME=$$(*F) -DBYTES=$$(word 2,$$^) -DARRAY_TEXT=$$< -DALIGN=$$(ALIGN) \
-	  -DSECTION=$$(SECTION) -DNULL_TERMINATED=$$(NULL_TERMINATED) -P $$(MKBIN_HEADER) || \
-	  { rm -f $$*.h $$*.array.c; exit 1; }
+	  sed 's/ -- error reading input file: //g; /^$$/d; s/^/  /' "$@.log" >&2; \
+	  rm -f "$@" "$@.log"; exit 1; \
+	fi; rm -f "$@.log"
 endef
-$(foreach extension,BIN $(MKBIN_EXTENSIONS),$(eval $(call mkbin_rules,$(extension))))
+
+%.BIN: %.TLD
+	$(mkbin_image_recipe)
+
+# The array text of a file with the extension $(1), beside it.
+define mkbin_text_rules
+%.ARR: %.$(1)
+	cd "$$(@D)" && $$(call mkbin_program,$$(MKARR)) $$(call mkbin_path,$$<) $$(@F) || { rm -f "$$@"; exit 1; }
+endef
+$(foreach extension,BIN $(MKBIN_EXTENSIONS),$(eval $(call mkbin_text_rules,$(extension))))
+
+mkbin_option = $(or $($(1).$(2)),$($(1)))
+# The array $(2) of the file $(1) (its bytes in $(3)): its text, header,
+# defining source and object under $(MKBIN_OUT).
+define mkbin_array_rules
+$(MKBIN_OUT)/$(2).ARR: $(3)
+	@mkdir -p $(MKBIN_OUT)
+	cd $(MKBIN_OUT) && $$(call mkbin_program,$$(MKARR)) $$(call mkbin_path,$$<) $(2).ARR || { rm -f "$$@"; exit 1; }
+
+# mkhdr writes both, and each only where its text changes.
+$(MKBIN_OUT)/$(2).array.c: $(MKBIN_OUT)/include/mkbin/$(2).h ;
+$(MKBIN_OUT)/include/mkbin/$(2).h: $(MKBIN_OUT)/$(2).ARR $(3)
+	$$(MKHDR) --items $(MKBIN_OUT)/$(2).ARR --from $(1) \
+	  $$(if $$(call mkbin_option,ALIGN,$(2)),--align $$(call mkbin_option,ALIGN,$(2))) \
+	  $$(if $$(call mkbin_option,SECTION,$(2)),--section $$(call mkbin_option,SECTION,$(2))) \
+	  $$(if $$(filter ON on 1 YES yes TRUE true,$$(call mkbin_option,NULL_TERMINATED,$(2))),--null-terminated) \
+	  -- $(2) $(3) $(MKBIN_OUT)/include/mkbin/$(2).h $(MKBIN_OUT)/$(2).array.c
+
+$(MKBIN_OUT)/$(2).array.o: $(MKBIN_OUT)/$(2).array.c $(MKBIN_OUT)/include/mkbin/$(2).h
+	$$(CC) $$(MKBIN_CPPFLAGS) $$(CPPFLAGS) $$(CFLAGS) -c -o $$@ $$<
+
+MKBIN_HEADERS += $(MKBIN_OUT)/include/mkbin/$(2).h
+MKBIN_OBJECTS += $(MKBIN_OUT)/$(2).array.o
+endef
+$(foreach file,$(MKBIN_ARRAYS),$(eval $(call mkbin_array_rules,$(file),$(call mkbin_array_name,$(file)),$(file))))
+
+define mkbin_image_rules
+$(MKBIN_OUT)/$(2).BIN: $(1)
+	@mkdir -p $(MKBIN_OUT)
+	$$(mkbin_image_recipe)
+$(call mkbin_array_rules,$(1),$(2),$(MKBIN_OUT)/$(2).BIN)
+endef
+$(foreach file,$(MKBIN_IMAGES),$(eval $(call mkbin_image_rules,$(file),$(call mkbin_image_name,$(file)))))
 
 # Images and array texts are kept, though other rules make them on the way.
 .PRECIOUS: %.BIN %.ARR

@@ -3,7 +3,8 @@
 # mkbin_add_array(<target> [PRIVATE|PUBLIC] <file>... [options])
 #   Runs mkarr alone on any file (a font, a key, a page, a firmware blob).
 # Options: ARRAY_NAME <name> (one file only), ALIGN <n>, SECTION <name>,
-#   NULL_TERMINATED, PREFIX <dir> (default mkbin).
+#   NULL_TERMINATED, PREFIX <dir> (default mkbin), DEPENDS <target>... (the
+#   targets whose steps make the files, in whatever folder they stand).
 #
 # Each file becomes one array, defined once in a source of its own that
 # the target compiles, and declared by `#include "<dir>/<name>.h"`:
@@ -20,7 +21,18 @@
 # status 0.
 
 include_guard(GLOBAL)
-include("${CMAKE_CURRENT_LIST_DIR}/mkbin_header.cmake")
+# The functions run under these policies whatever the caller's, which a
+# function keeps from where it is defined.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.20)
+include("${CMAKE_CURRENT_LIST_DIR}/mkbin_names.cmake")
+
+# The shipped headers that the arrays' own headers and sources include:
+# given by whoever includes this file, the package or the source tree.
+if(NOT DEFINED mkbin_shipped_include_dir)
+  message(FATAL_ERROR "mkbin: include mkbin_functions.cmake through find_package(mkbin)")
+endif()
+set_property(GLOBAL PROPERTY mkbin_shipped_include_dir "${mkbin_shipped_include_dir}")
 
 # MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR, the programs of the build host
 # that a cross build runs, name files that are there, both or neither.
@@ -34,6 +46,27 @@ function(mkbin_check_host_programs)
   if((MKBIN_HOST_MKBIN AND NOT MKBIN_HOST_MKARR) OR (MKBIN_HOST_MKARR AND NOT MKBIN_HOST_MKBIN))
     message(FATAL_ERROR "mkbin: set both MKBIN_HOST_MKBIN and MKBIN_HOST_MKARR, or neither")
   endif()
+  if(MKBIN_HOST_MKHDR AND NOT EXISTS "${MKBIN_HOST_MKHDR}")
+    message(FATAL_ERROR "mkbin: MKBIN_HOST_MKHDR names ${MKBIN_HOST_MKHDR}, which does not exist; "
+      "point it at the program installed on the build host, or leave it empty")
+  endif()
+endfunction()
+
+# The build host's mkhdr in a cross build: MKBIN_HOST_MKHDR, else the one
+# beside MKBIN_HOST_MKARR.
+function(mkbin_host_writer out)
+  set(writer "${MKBIN_HOST_MKHDR}")
+  if(NOT writer)
+    get_filename_component(folder "${MKBIN_HOST_MKARR}" DIRECTORY)
+    get_filename_component(program "${MKBIN_HOST_MKARR}" NAME)
+    string(REGEX REPLACE "mkarr" "mkhdr" program "${program}")
+    set(writer "${folder}/${program}")
+  endif()
+  if(NOT EXISTS "${writer}")
+    message(FATAL_ERROR "mkbin: there is no ${writer} beside MKBIN_HOST_MKARR; set "
+      "MKBIN_HOST_MKHDR to the mkhdr installed on the build host")
+  endif()
+  set(${out} "${writer}" PARENT_SCOPE)
 endfunction()
 
 # Characters that a file name can't carry through CMake's lists and the
@@ -148,14 +181,18 @@ function(mkbin_embed function mode)
   if(MKBIN_HOST_MKBIN AND MKBIN_HOST_MKARR)
     set(mkbin "${MKBIN_HOST_MKBIN}")
     set(mkarr "${MKBIN_HOST_MKARR}")
+    mkbin_host_writer(mkhdr)
   elseif(host_programs)
     list(GET host_programs 0 mkbin)
     list(GET host_programs 1 mkarr)
+    list(GET host_programs 2 mkhdr)
     set(tools mkbin_host_tools)
   else()
     set(mkbin "$<TARGET_FILE:mkbin::mkbin>")
     set(mkarr "$<TARGET_FILE:mkbin::mkarr>")
+    set(mkhdr "$<TARGET_FILE:mkbin::mkhdr>")
   endif()
+  get_property(shipped_include_dir GLOBAL PROPERTY mkbin_shipped_include_dir)
 
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   set(stamps "")
@@ -164,6 +201,7 @@ function(mkbin_embed function mode)
     if(file MATCHES "^\\$<TARGET_FILE:([^>]+)>$")
       set(made_by "${CMAKE_MATCH_1}")
       set(default_name "${made_by}")
+      set(shown "the file of target ${made_by}")
     else()
       get_filename_component(file "${file}" ABSOLUTE)
       get_filename_component(file_name "${file}" NAME)
@@ -172,14 +210,19 @@ function(mkbin_embed function mode)
       else()
         string(MAKE_C_IDENTIFIER "${file_name}" default_name)
       endif()
-      get_property(deferred GLOBAL PROPERTY mkbin_checked_files SET)
-      if(NOT deferred)
-        cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL mkbin_check_inputs)
+      set(shown "${file}")
+      # A file that a DEPENDS target makes, in whatever folder, is that
+      # target's to see to; any other must be there or be made.
+      if(NOT arg_DEPENDS)
+        get_property(deferred GLOBAL PROPERTY mkbin_checked_files SET)
+        if(NOT deferred)
+          cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL mkbin_check_inputs)
+        endif()
+        set_property(GLOBAL APPEND PROPERTY mkbin_checked_files "${file}")
+        set_property(GLOBAL APPEND PROPERTY mkbin_checked_callers ${function})
+        set_property(GLOBAL APPEND PROPERTY mkbin_checked_directories
+          "${CMAKE_CURRENT_SOURCE_DIR}" "${target_dir}")
       endif()
-      set_property(GLOBAL APPEND PROPERTY mkbin_checked_files "${file}")
-      set_property(GLOBAL APPEND PROPERTY mkbin_checked_callers ${function})
-      set_property(GLOBAL APPEND PROPERTY mkbin_checked_directories
-        "${CMAKE_CURRENT_SOURCE_DIR}" "${target_dir}")
     endif()
     if(DEFINED arg_ARRAY_NAME)
       set(name "${arg_ARRAY_NAME}")
@@ -216,6 +259,7 @@ set(VISIBILITY ${visibility})
 set(EXTENSION ${extension})
 set(MKBIN [==[${mkbin}]==])
 set(MKARR [==[${mkarr}]==])
+set(MKHDR [==[${mkhdr}]==])
 ")
     set(outputs "${header}" "${array}" "${source}")
     if(mode STREQUAL "image")
@@ -227,8 +271,8 @@ set(MKARR [==[${mkarr}]==])
       COMMAND "${CMAKE_COMMAND}" "-DSETTINGS=${settings}"
               -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbin_step.cmake"
       DEPENDS "${file}" "${settings}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbin_step.cmake"
-              "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbin_header.cmake" ${mkbin} ${mkarr} ${made_by}
-      COMMENT "Embedding ${file} as ${name}"
+              ${mkbin} ${mkarr} ${mkhdr} ${made_by}
+      COMMENT "Embedding ${shown} as ${name}"
       VERBATIM)
     list(APPEND stamps "${stamp}")
     set_source_files_properties(${outputs} TARGET_DIRECTORY ${target} PROPERTIES GENERATED ON)
@@ -244,7 +288,8 @@ set(MKARR [==[${mkarr}]==])
     set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES
       COMPILE_OPTIONS "$<$<COMPILE_LANG_AND_ID:${languages},GNU,Clang>:-fno-lto>")
     target_sources(${target} PRIVATE "${source}" "${header}")
-    target_include_directories(${target} ${visibility} "$<BUILD_INTERFACE:${include_dir}>")
+    target_include_directories(${target} ${visibility} "$<BUILD_INTERFACE:${include_dir}>"
+                               "$<BUILD_INTERFACE:${shipped_include_dir}>")
   endforeach()
 
   # The steps belong to a target of their own in the calling folder, so
@@ -266,6 +311,9 @@ set(MKARR [==[${mkarr}]==])
       add_dependencies(${steps} ${CMAKE_MATCH_1})
     endif()
   endforeach()
+  if(arg_DEPENDS)
+    add_dependencies(${steps} ${arg_DEPENDS})
+  endif()
   add_dependencies(${target} ${steps})
 endfunction()
 
@@ -290,7 +338,7 @@ function(mkbin_claim_names who target name file)
 endfunction()
 
 macro(mkbin_parse_embedding)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "NULL_TERMINATED" "ARRAY_NAME;ALIGN;SECTION;PREFIX" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "NULL_TERMINATED" "ARRAY_NAME;ALIGN;SECTION;PREFIX" "DEPENDS")
 endmacro()
 
 function(mkbin_add_image)
@@ -302,3 +350,5 @@ function(mkbin_add_array)
   mkbin_parse_embedding()
   mkbin_embed(mkbin_add_array array)
 endfunction()
+
+cmake_policy(POP)

@@ -5,10 +5,10 @@
 # text changes, so that a touched file makes nothing again. Any message
 # fails the step, with a short account: mkbin reports a damaged load file
 # but still ends with status 0. A failed step leaves nothing behind.
-#   cmake -DSETTINGS=<dir>/settings.cmake -P mkbinRun.cmake
+# mkhdr writes the header and the defining source.
+#   cmake -DSETTINGS=<dir>/settings.cmake -P mkbin_step.cmake
 cmake_policy(VERSION 3.20)
 include("${SETTINGS}")
-include("${CMAKE_CURRENT_LIST_DIR}/mkbin_header.cmake")
 
 set(include_dir "${DIR}/include")
 set(folder "${include_dir}/${PREFIX}")
@@ -31,10 +31,11 @@ foreach(file IN LISTS present)
   endif()
 endforeach()
 
-function(run program input output directory)
-  execute_process(COMMAND "${program}" "${input}" "${output}"
+# run(FOLDER PROGRAM ARGUMENTS...)
+function(run directory program)
+  execute_process(COMMAND "${program}" ${ARGN}
                   WORKING_DIRECTORY "${directory}"
-                  RESULT_VARIABLE status OUTPUT_VARIABLE said)
+                  RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
   if(status EQUAL 0 AND said STREQUAL "")
     return()
   endif()
@@ -85,20 +86,28 @@ if(NOT known STREQUAL wanted)
   file(REMOVE "${state}")
   if(MODE STREQUAL "image")
     named_input(TLD input)
-    run("${MKBIN}" "${input}" "${NAME}.BIN" "${DIR}")
-    run("${MKARR}" "${image}" "${NAME}.ARR" "${folder}")
+    run("${DIR}" "${MKBIN}" "${input}" "${NAME}.BIN")
+    run("${folder}" "${MKARR}" "${image}" "${NAME}.ARR")
   else()
     named_input(BIN input)
     # Relative output names: mkarr names the array after its output.
-    run("${MKARR}" "${input}" "${NAME}.ARR" "${folder}")
+    run("${folder}" "${MKARR}" "${input}" "${NAME}.ARR")
   endif()
 endif()
 
-file(SIZE "${bytes}" size)
-file(RELATIVE_PATH header_line "${DIR}" "${header}")
-file(RELATIVE_PATH array_line "${DIR}" "${array}")
-mkbin_write_declaration("${header}" "${NAME}" ${size} "${NULL_TERMINATED}" "${GUARD}" "${INPUT}")
-mkbin_write_definition("${source}" "${NAME}" ${size} "${NULL_TERMINATED}" "${bytes}"
-  "${header_line}" "${array_line}" "${ALIGN}" "${SECTION}" "${VISIBILITY}" "${hash}" "${INPUT}")
+set(options --prefix "${PREFIX}" --from "${INPUT}" --items "${array}")
+if(NOT ALIGN STREQUAL "")
+  list(APPEND options --align "${ALIGN}")
+endif()
+if(NOT SECTION STREQUAL "")
+  list(APPEND options --section "${SECTION}")
+endif()
+if(NULL_TERMINATED)
+  list(APPEND options --null-terminated)
+endif()
+if(VISIBILITY STREQUAL "PRIVATE")
+  list(APPEND options --private)
+endif()
+run("${DIR}" "${MKHDR}" ${options} -- "${NAME}" "${bytes}" "${header}" "${source}")
 file(WRITE "${state}" "${wanted}")
 file(TOUCH "${stamp}")

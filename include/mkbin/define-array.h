@@ -1,0 +1,156 @@
+/* mkbin/define-array.h: defines one embedded array, once for the whole
+ * program, from what the defining source that mkhdr wrote says before
+ * including it:
+ *   MKBIN_NAME, MKBIN_SIZE, MKBIN_NULL_TERMINATED  as for the declaration
+ *   MKBIN_INCBIN_FILE  the file, as a string of the assembler in a C string
+ *   MKBIN_EMBED_FILE   the file as #embed names it, where it can
+ *   MKBIN_ITEMS        mkarr's text of the file, where it was made
+ *   MKBIN_ALIGN        an alignment, a power of two
+ *   MKBIN_SECTION      a section, as a string
+ *   MKBIN_PRIVATE      hidden from what links a shared library
+ * It takes the fastest road the compiler has: the assembler's .incbin
+ * (GCC and Clang on ELF, COFF and Mach-O), else C23's #embed, else the
+ * items of mkarr's text. -DMKBIN_ROAD_EMBED or -DMKBIN_ROAD_ITEMS choose
+ * a road by hand. Every road gives the same bytes, in read-only memory. */
+/* Visibility from a shared library: PUBLIC arrays are exported even
+ * where the library hides what it does not mark. */
+#if defined(__GNUC__) && (defined(__ELF__) || defined(__APPLE__))
+#ifdef MKBIN_PRIVATE
+#define MKBIN_VISIBLE __attribute__((visibility("hidden")))
+#else
+#define MKBIN_VISIBLE __attribute__((visibility("default")))
+#endif
+#else
+#define MKBIN_VISIBLE
+#endif
+
+#define MKBIN_DEFINING
+#include "declare-array.h"
+#undef MKBIN_DEFINING
+
+#if defined(__APPLE__) && defined(MKBIN_SECTION)
+#define MKBIN_C_SECTION "__TEXT," MKBIN_SECTION
+#elif defined(MKBIN_SECTION)
+#define MKBIN_C_SECTION MKBIN_SECTION
+#endif
+#if defined(MKBIN_ALIGN) && defined(MKBIN_SECTION)
+#define MKBIN_PLACE __attribute__((aligned(MKBIN_ALIGN), section(MKBIN_C_SECTION)))
+#elif defined(MKBIN_ALIGN)
+#define MKBIN_PLACE __attribute__((aligned(MKBIN_ALIGN)))
+#elif defined(MKBIN_SECTION)
+#define MKBIN_PLACE __attribute__((section(MKBIN_C_SECTION)))
+#else
+#define MKBIN_PLACE
+#endif
+#if (defined(MKBIN_ALIGN) || defined(MKBIN_SECTION)) && !defined(__GNUC__)
+#error "mkbin: ALIGN and SECTION need a compiler with GCC's attributes"
+#endif
+
+#if defined(MKBIN_ROAD_ITEMS)
+#define MKBIN_ROAD_IS_ITEMS
+#elif !defined(MKBIN_ROAD_EMBED) && defined(__GNUC__) && \
+    (defined(__ELF__) || defined(_WIN32) || defined(__CYGWIN__) || defined(__APPLE__))
+#define MKBIN_ROAD_IS_INCBIN
+#elif defined(MKBIN_EMBED_FILE) && !defined(__cplusplus) && defined(__STDC_VERSION__) && \
+    __STDC_VERSION__ >= 202311L && defined(__has_embed)
+#if __has_embed(MKBIN_EMBED_FILE) == __STDC_EMBED_FOUND__
+#define MKBIN_ROAD_IS_EMBED
+#else
+#define MKBIN_ROAD_IS_ITEMS
+#endif
+#else
+#define MKBIN_ROAD_IS_ITEMS
+#endif
+
+#if MKBIN_SIZE == 0 && !defined(MKBIN_NULL_TERMINATED)
+MKBIN_PLACE const unsigned char MKBIN_NAME[1] = {0};
+
+#elif defined(MKBIN_ROAD_IS_INCBIN)
+/* The section is entered and left so that the compiler's own output stays
+ * where it believes it is. */
+#if defined(__ELF__)
+#ifdef MKBIN_SECTION
+#define MKBIN_ENTER ".pushsection " MKBIN_SECTION ",\"a\"\n"
+#else
+#define MKBIN_ENTER ".pushsection .rodata\n"
+#endif
+#define MKBIN_LEAVE ".popsection\n"
+#define MKBIN_OBJECT(name) ".type " MKBIN_SYMBOL(name) ", %object\n" \
+                           ".size " MKBIN_SYMBOL(name) ", " MKBIN_STRING(MKBIN_BOUND) "\n"
+#ifdef MKBIN_PRIVATE
+#define MKBIN_HIDE(name) ".hidden " MKBIN_SYMBOL(name) "\n"
+#else
+#define MKBIN_HIDE(name) ""
+#endif
+#elif defined(__APPLE__)
+#ifdef MKBIN_SECTION
+#define MKBIN_ENTER ".section __TEXT," MKBIN_SECTION "\n"
+#else
+#define MKBIN_ENTER ".section __TEXT,__const\n"
+#endif
+#define MKBIN_LEAVE ".text\n"
+#define MKBIN_OBJECT(name) ""
+#ifdef MKBIN_PRIVATE
+#define MKBIN_HIDE(name) ".private_extern " MKBIN_SYMBOL(name) "\n"
+#else
+#define MKBIN_HIDE(name) ""
+#endif
+#else
+#ifdef MKBIN_SECTION
+#define MKBIN_ENTER ".section " MKBIN_SECTION ",\"dr\"\n"
+#else
+#define MKBIN_ENTER ".section .rdata,\"dr\"\n"
+#endif
+#define MKBIN_LEAVE ".text\n"
+#define MKBIN_OBJECT(name) ""
+#define MKBIN_HIDE(name) ""
+#endif
+#ifdef MKBIN_ALIGN
+#define MKBIN_ALIGN_LINE ".balign " MKBIN_STRING(MKBIN_ALIGN) "\n"
+#else
+#define MKBIN_ALIGN_LINE ""
+#endif
+#define MKBIN_LABEL(name) ".globl " MKBIN_SYMBOL(name) "\n" MKBIN_HIDE(name) MKBIN_OBJECT(name)
+/* Aligned as the compiler may assume a declared array of this size is. */
+__asm__(
+    MKBIN_ENTER
+    ".balign " MKBIN_STRING(__BIGGEST_ALIGNMENT__) "\n"
+    MKBIN_ALIGN_LINE
+    MKBIN_LABEL(MKBIN_NAME)
+#ifdef MKBIN_NULL_TERMINATED
+    MKBIN_LABEL(MKBIN_CAT(MKBIN_NAME, _text))
+    MKBIN_SYMBOL(MKBIN_CAT(MKBIN_NAME, _text)) ":\n"
+#endif
+    MKBIN_SYMBOL(MKBIN_NAME) ":\n"
+    ".incbin \"" MKBIN_INCBIN_FILE "\"\n"
+#ifdef MKBIN_NULL_TERMINATED
+    ".byte 0\n"
+#endif
+    MKBIN_LEAVE);
+
+#elif defined(MKBIN_NULL_TERMINATED)
+#error "mkbin: NULL_TERMINATED needs the assembler's .incbin (GCC or Clang, on ELF, COFF or Mach-O)"
+
+#elif defined(MKBIN_ROAD_IS_EMBED)
+MKBIN_PLACE const unsigned char MKBIN_NAME[MKBIN_BOUND] = {
+#embed MKBIN_EMBED_FILE
+};
+
+#elif defined(MKBIN_ITEMS)
+/* mkarr's text names its array NAME and declares it static char. */
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
+#define static MKBIN_PLACE const
+#define char unsigned char
+#include MKBIN_ITEMS
+#undef char
+#undef static
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
+#else
+#error "mkbin: this compiler has neither .incbin nor #embed, and no array text of the file was made"
+#endif

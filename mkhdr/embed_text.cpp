@@ -1,0 +1,191 @@
+#include "embed_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+// C's and C++'s keywords, and the alternative spellings of operators.
+const char *const keywords[] = {
+    "_Alignas", "_Alignof", "_Atomic", "_BitInt", "_Bool", "_Complex", "_Decimal128",
+    "_Decimal32", "_Decimal64", "_Generic", "_Imaginary", "_Noreturn", "_Static_assert",
+    "_Thread_local", "alignas", "alignof", "and", "and_eq", "asm", "atomic_cancel",
+    "atomic_commit", "atomic_noexcept", "auto", "bitand", "bitor", "bool", "break", "case",
+    "catch", "char", "char16_t", "char32_t", "char8_t", "class", "co_await", "co_return",
+    "co_yield", "compl", "concept", "const", "const_cast", "consteval", "constexpr",
+    "constinit", "continue", "decltype", "default", "defined", "delete", "do", "double",
+    "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+    "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
+    "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
+    "protected", "public", "reflexpr", "register", "reinterpret_cast", "requires",
+    "restrict", "return", "short", "signed", "sizeof", "static", "static_assert",
+    "static_cast", "struct", "switch", "synchronized", "template", "this", "thread_local",
+    "throw", "true", "try", "typedef", "typeid", "typename", "typeof", "typeof_unqual",
+    "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor",
+    "xor_eq"};
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool all_of(const std::string &text, bool (*allowed)(char))
+{
+    return std::all_of(text.begin(), text.end(), allowed);
+}
+
+std::string octal(unsigned char c)
+{
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "\\%03o", c);
+    return digits;
+}
+
+// `text` on one line of a C comment.
+std::string comment_text(std::string text)
+{
+    for (std::size_t at = text.find("*/"); at != std::string::npos; at = text.find("*/"))
+        text[at + 1] = '?';
+    std::replace(text.begin(), text.end(), '\n', '?');
+    std::replace(text.begin(), text.end(), '\r', '?');
+    return text;
+}
+
+std::string hex(std::uint64_t value)
+{
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
+    return digits;
+}
+
+std::string define_line(const std::string &macro, const std::string &value)
+{
+    return "#define " + macro + (value.empty() ? "" : " " + value) + "\n";
+}
+
+// The lines both files open with: who made them, and the array's size.
+std::string head(const embedding &array, const file_facts &facts)
+{
+    return define_line("MKBIN_NAME", array.name) +
+           define_line("MKBIN_SIZE", std::to_string(facts.size)) +
+           (array.null_terminated ? define_line("MKBIN_NULL_TERMINATED", "") : "");
+}
+
+std::string guard(const embedding &array)
+{
+    std::string folder = array.prefix;
+    std::replace_if(folder.begin(), folder.end(), [](char c) { return !is_letter(c) && !is_digit(c); }, '_');
+    return "MKBIN_H_" + array.name + "_IN_" + folder;
+}
+
+} // namespace
+
+std::string array_name_fault(const std::string &name)
+{
+    if (name.empty() || !is_letter(name[0]) ||
+        !all_of(name, [](char c) { return is_letter(c) || is_digit(c); }))
+        return "'" + name + "' is not a C identifier";
+    if (std::find(std::begin(keywords), std::end(keywords), name) != std::end(keywords))
+        return "'" + name + "' is a C or C++ keyword";
+    if ((name[0] == '_' && name.size() > 1 && name[1] >= 'A' && name[1] <= 'Z') ||
+        name.find("__") != std::string::npos)
+        return "'" + name + "' is reserved to the compiler (a name that starts with _ and a "
+               "capital letter, or holds __)";
+    return "";
+}
+
+std::string align_fault(const std::string &value)
+{
+    static const char *const powers[] = {"1",   "2",   "4",    "8",    "16",   "32",  "64",
+                                         "128", "256", "512", "1024", "2048", "4096"};
+    if (std::find(std::begin(powers), std::end(powers), value) != std::end(powers))
+        return "";
+    return "the alignment '" + value + "' is not a power of two from 1 to 4096";
+}
+
+std::string section_fault(const std::string &value)
+{
+    if (!value.empty() &&
+        all_of(value, [](char c) { return is_letter(c) || is_digit(c) || c == '.' || c == '$'; }))
+        return "";
+    return "the section '" + value + "' is not a section name (letters, digits, _ . $)";
+}
+
+std::string prefix_fault(const std::string &value)
+{
+    bool plain = !value.empty() && value.front() != '/' && value.back() != '/' &&
+                 all_of(value, [](char c) {
+                     return is_letter(c) || is_digit(c) || c == '.' || c == '+' || c == '-' || c == '/';
+                 });
+    std::string parts = "/" + value + "/";
+    if (plain && parts.find("//") == std::string::npos && parts.find("/./") == std::string::npos &&
+        parts.find("/../") == std::string::npos)
+        return "";
+    return "the include folder '" + value + "' is not a relative folder of plain names "
+           "(letters, digits, _ + - . and /)";
+}
+
+std::string c_string(const std::string &text)
+{
+    std::string literal = "\"";
+    for (std::size_t i = 0; i < text.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\\' || c == '"')
+            literal += std::string("\\") + text[i];
+        else if (c == '?' && i + 1 < text.size() && text[i + 1] == '?')
+            literal += "?\\"; // no trigraph
+        else if (c < 0x20 || c >= 0x7f)
+            literal += octal(c);
+        else
+            literal += text[i];
+    }
+    return literal + "\"";
+}
+
+std::string assembler_string(const std::string &text)
+{
+    std::string quoted;
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"')
+            quoted += std::string("\\") + c;
+        else if (byte < 0x20 || byte >= 0x7f)
+            quoted += octal(byte);
+        else
+            quoted += c;
+    }
+    return quoted;
+}
+
+bool includable(const std::string &path)
+{
+    return !path.empty() && path.find_first_of("\"\\\n\r") == std::string::npos;
+}
+
+std::string declaration_text(const embedding &array, const file_facts &facts)
+{
+    std::string text = "/* Made by mkhdr from " + comment_text(array.from) + "; do not edit. */\n";
+    text += "#ifndef " + guard(array) + "\n" + define_line(guard(array), "");
+    text += head(array, facts);
+    text += "#include \"mkbin/declare-array.h\"\n#endif\n";
+    return text;
+}
+
+std::string definition_text(const embedding &array, const file_facts &facts)
+{
+    std::string text = "/* Made by mkhdr from " + comment_text(array.from) + "; do not edit.\n" +
+                       " * Bytes " + hex(facts.hash) + " */\n";
+    text += head(array, facts);
+    text += define_line("MKBIN_INCBIN_FILE", c_string(assembler_string(array.file)));
+    if (includable(array.file))
+        text += define_line("MKBIN_EMBED_FILE", "\"" + array.file + "\"");
+    if (!array.items.empty())
+        text += define_line("MKBIN_ITEMS", "\"" + array.items + "\"");
+    if (!array.align.empty())
+        text += define_line("MKBIN_ALIGN", array.align);
+    if (!array.section.empty())
+        text += define_line("MKBIN_SECTION", c_string(array.section));
+    if (array.is_private)
+        text += define_line("MKBIN_PRIVATE", "");
+    text += "#include \"mkbin/define-array.h\"\n";
+    return text;
+}

@@ -1,0 +1,52 @@
+// The texts through which C and C++ use an embedded file: the header that
+// declares its array and the one source that defines it. Both are a few
+// lines that name the array, its file, its size and its options, and
+// include the shipped header (mkbin/declare-array.h, mkbin/define-array.h)
+// that does the work.
+#ifndef MKBIN_MKHDR_EMBED_TEXT_H
+#define MKBIN_MKHDR_EMBED_TEXT_H
+
+#include <cstdint>
+#include <string>
+
+// One array, as the build asks for it.
+struct embedding {
+    std::string name;       // the array's C name
+    std::string file;       // the file, as the compiler opens it
+    std::string items;      // mkarr's text of the file, or empty
+    std::string from;       // what the files say they were made from
+    std::string prefix;     // the folder of the include line
+    std::string align;      // a power of two, or empty
+    std::string section;    // a section name, or empty
+    bool null_terminated = false;
+    bool is_private = false;
+};
+
+// What the file held when it was read.
+struct file_facts {
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+};
+
+// Why `name` can't name an array in C and C++, or empty when it can.
+std::string array_name_fault(const std::string &name);
+
+// Why `value` can't be the alignment, the section or the include folder,
+// or empty.
+std::string align_fault(const std::string &value);
+std::string section_fault(const std::string &value);
+std::string prefix_fault(const std::string &value);
+
+// `text` as a C string literal, quotes included.
+std::string c_string(const std::string &text);
+
+// `text` as a string of the assembler, without its quotes.
+std::string assembler_string(const std::string &text);
+
+// True when `path` can stand between the quotes of #include or #embed.
+bool includable(const std::string &path);
+
+std::string declaration_text(const embedding &array, const file_facts &facts);
+std::string definition_text(const embedding &array, const file_facts &facts);
+
+#endif

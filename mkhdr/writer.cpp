@@ -1,0 +1,215 @@
+#include "writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char usage[] =
+    "usage: mkhdr [options] NAME FILE HEADER SOURCE\n"
+    "  writes HEADER, which declares the array NAME holding the bytes of FILE,\n"
+    "  and SOURCE, which defines it\n"
+    "  --items TEXT        mkarr's text of FILE, for compilers with neither\n"
+    "                      .incbin nor #embed\n"
+    "  --align N           align the array to N bytes (a power of two up to 4096)\n"
+    "  --section NAME      put the array in the section NAME\n"
+    "  --null-terminated   one zero byte behind the bytes, and NAME_text\n"
+    "  --private           hide the array from what links a shared library\n"
+    "  --prefix FOLDER     the folder of the include line (default mkbin)\n"
+    "  --from TEXT         what the files say they were made from (default FILE)\n";
+
+// The options that take a value, and where it goes.
+std::string *value_of(const std::string &option, embedding &array)
+{
+    if (option == "--items")
+        return &array.items;
+    if (option == "--align")
+        return &array.align;
+    if (option == "--section")
+        return &array.section;
+    if (option == "--prefix")
+        return &array.prefix;
+    if (option == "--from")
+        return &array.from;
+    return nullptr;
+}
+
+bool *flag_of(const std::string &option, embedding &array)
+{
+    if (option == "--null-terminated")
+        return &array.null_terminated;
+    if (option == "--private")
+        return &array.is_private;
+    return nullptr;
+}
+
+// A name the compiler opens from any folder, with / between folders.
+std::string absolute_name(const std::string &name)
+{
+    std::error_code ec;
+    fs::path path = fs::absolute(fs::u8path(name), ec);
+    if (ec)
+        path = fs::u8path(name);
+    return path.lexically_normal().generic_u8string();
+}
+
+std::string why(const std::string &what, const std::string &name)
+{
+    return "can't " + what + " " + name + ": " + std::strerror(errno);
+}
+
+// Mixes one word into one of four lanes, so that the lanes run side by side.
+void mix(std::uint64_t &lane, std::uint64_t word)
+{
+    lane = (lane ^ word) * 0x100000001b3ULL;
+    lane ^= lane >> 29;
+}
+
+} // namespace
+
+std::string parse_command_line(const std::vector<std::string> &arguments, writer_request &request)
+{
+    embedding &array = request.array;
+    array.prefix = "mkbin";
+    std::vector<std::string> operands;
+    bool options_end = false;
+    for (std::size_t i = 0; i < arguments.size(); i++) {
+        const std::string &argument = arguments[i];
+        if (options_end || argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
+            operands.push_back(argument);
+        } else if (argument == "--") {
+            options_end = true;
+        } else if (argument == "--help") {
+            request.help = true;
+            return "";
+        } else if (bool *flag = flag_of(argument, array)) {
+            *flag = true;
+        } else if (std::string *value = value_of(argument, array)) {
+            if (i + 1 == arguments.size())
+                return "the option " + argument + " needs a value";
+            *value = arguments[++i];
+        } else {
+            return "no option " + argument;
+        }
+    }
+    if (operands.size() != 4)
+        return "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)";
+    array.name = operands[0];
+    request.header = operands[2];
+    request.source = operands[3];
+    if (array.from.empty())
+        array.from = operands[1];
+    array.file = absolute_name(operands[1]);
+    std::string fault = array_name_fault(array.name);
+    if (!fault.empty())
+        return fault + ": give the array another name";
+    if (!array.align.empty() && !(fault = align_fault(array.align)).empty())
+        return fault;
+    if (!array.section.empty() && !(fault = section_fault(array.section)).empty())
+        return fault;
+    if (!(fault = prefix_fault(array.prefix)).empty())
+        return fault;
+    if (!array.items.empty()) {
+        array.items = absolute_name(array.items);
+        if (!includable(array.items))
+            return "the array text " + array.items + " can't be named in an #include line";
+    }
+    if (request.header == request.source)
+        return "HEADER and SOURCE are the same file";
+    return "";
+}
+
+std::string read_file_facts(const std::string &path, file_facts &facts)
+{
+    std::error_code ec;
+    if (fs::is_directory(fs::u8path(path), ec))
+        return path + " is a folder, not a file";
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return why("open", path);
+    std::uint64_t lanes[4] = {0xcbf29ce484222325ULL, 1, 2, 3};
+    std::vector<unsigned char> buffer(1 << 16);
+    unsigned char *block = buffer.data();
+    std::size_t got;
+    facts.size = 0;
+    while ((got = std::fread(block, 1, buffer.size(), in)) > 0) {
+        std::size_t whole = got / 32 * 32;
+        for (std::size_t at = 0; at < whole; at += 32)
+            for (int lane = 0; lane < 4; lane++) {
+                std::uint64_t word;
+                std::memcpy(&word, block + at + 8 * lane, 8);
+                mix(lanes[lane], word);
+            }
+        for (std::size_t at = whole; at < got; at++)
+            mix(lanes[at % 4], block[at] | 0x100);
+        facts.size += got;
+    }
+    bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed)
+        return why("read", path);
+    facts.hash = facts.size;
+    for (std::uint64_t lane : lanes)
+        mix(facts.hash, lane);
+    return "";
+}
+
+std::string write_if_changed(const std::string &path, const std::string &text)
+{
+    if (std::FILE *old = std::fopen(path.c_str(), "rb")) {
+        std::string held(text.size() + 1, '\0');
+        std::size_t got = std::fread(&held[0], 1, held.size(), old);
+        std::fclose(old);
+        if (got == text.size() && held.compare(0, got, text) == 0)
+            return "";
+    }
+    std::error_code ec;
+    fs::path target = fs::u8path(path);
+    if (target.has_parent_path())
+        fs::create_directories(target.parent_path(), ec);
+    std::string temporary = path + ".new";
+    std::FILE *out = std::fopen(temporary.c_str(), "wb");
+    if (!out)
+        return why("write", path);
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    written = std::fclose(out) == 0 && written;
+    if (written) {
+        fs::rename(fs::u8path(temporary), target, ec);
+        written = !ec;
+    }
+    if (!written) {
+        std::string message = why("write", path);
+        std::remove(temporary.c_str());
+        return message;
+    }
+    return "";
+}
+
+int run_writer(const std::vector<std::string> &arguments, std::FILE *messages)
+{
+    writer_request request;
+    std::string fault = parse_command_line(arguments, request);
+    if (request.help) {
+        std::fputs(usage, stdout);
+        return std::fflush(stdout) == 0 ? writer_done : writer_write_failed;
+    }
+    file_facts facts;
+    if (fault.empty())
+        fault = read_file_facts(request.array.file, facts);
+    if (!fault.empty()) {
+        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        return writer_refused;
+    }
+    fault = write_if_changed(request.header, declaration_text(request.array, facts));
+    if (fault.empty())
+        fault = write_if_changed(request.source, definition_text(request.array, facts));
+    if (!fault.empty()) {
+        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        return writer_write_failed;
+    }
+    return writer_done;
+}
