@@ -14,6 +14,7 @@ struct embedding {
     std::string name;       // the array's C name
     std::string file;       // the file, as the compiler opens it
     std::string items;      // mkarr's text of the file, or empty
+    bool write_items = false; // mkhdr writes that text itself
     std::string from;       // what the files say they were made from
     std::string prefix;     // the folder of the include line
     std::string align;      // a power of two, or empty

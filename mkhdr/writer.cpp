@@ -1,5 +1,7 @@
 #include "writer.h"
 
+#include "array_text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@ const char usage[] =
     "  and SOURCE, which defines it\n"
     "  --items TEXT        mkarr's text of FILE, for compilers with neither\n"
     "                      .incbin nor #embed\n"
+    "  --write-items TEXT  the same, written by mkhdr as mkarr writes it\n"
     "  --align N           align the array to N bytes (a power of two up to 4096)\n"
     "  --section NAME      put the array in the section NAME\n"
     "  --null-terminated   one zero byte behind the bytes, and NAME_text\n"
@@ -25,8 +28,10 @@ const char usage[] =
 // The options that take a value, and where it goes.
 std::string *value_of(const std::string &option, embedding &array)
 {
-    if (option == "--items")
+    if (option == "--items" || option == "--write-items") {
+        array.write_items = option == "--write-items";
         return &array.items;
+    }
     if (option == "--align")
         return &array.align;
     if (option == "--section")
@@ -158,25 +163,42 @@ std::string read_file_facts(const std::string &path, file_facts &facts)
     return "";
 }
 
-std::string write_if_changed(const std::string &path, const std::string &text)
+namespace {
+
+// What `path` holds, or nothing where it can't be read.
+std::string held_text(const std::string &path)
 {
-    if (std::FILE *old = std::fopen(path.c_str(), "rb")) {
-        std::string held(text.size() + 1, '\0');
-        std::size_t got = std::fread(&held[0], 1, held.size(), old);
-        std::fclose(old);
-        if (got == text.size() && held.compare(0, got, text) == 0)
-            return "";
-    }
+    std::string text;
+    std::FILE *in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return text;
+    char block[1 << 12];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+        text.append(block, got);
+    std::fclose(in);
+    return text;
+}
+
+// Writes `path` through a file beside it: `write` fills that file, which
+// takes the name at the end where it holds other bytes than `path`.
+template <typename writer>
+std::string replace_if_changed(const std::string &path, const char *mode, writer write)
+{
     std::error_code ec;
     fs::path target = fs::u8path(path);
     if (target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
     std::string temporary = path + ".new";
-    std::FILE *out = std::fopen(temporary.c_str(), "wb");
+    std::FILE *out = std::fopen(temporary.c_str(), mode);
     if (!out)
         return why("write", path);
-    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    bool written = write(out) && !std::ferror(out);
     written = std::fclose(out) == 0 && written;
+    if (written && held_text(temporary) == held_text(path) && fs::exists(target, ec)) {
+        std::remove(temporary.c_str());
+        return "";
+    }
     if (written) {
         fs::rename(fs::u8path(temporary), target, ec);
         written = !ec;
@@ -187,6 +209,32 @@ std::string write_if_changed(const std::string &path, const std::string &text)
         return message;
     }
     return "";
+}
+
+// mkarr's text of `file`, whose array is `name`, as mkarr writes it.
+std::string write_items(const std::string &file, const std::string &items, const std::string &name)
+{
+    std::FILE *in = std::fopen(file.c_str(), "rb");
+    if (!in)
+        return why("open", file);
+    std::string fault = replace_if_changed(items, "w", [&](std::FILE *out) {
+        std::string array_name = name + ".ARR";
+        write_array(in, out, array_name);
+        return !std::ferror(in);
+    });
+    std::fclose(in);
+    return fault;
+}
+
+} // namespace
+
+std::string write_if_changed(const std::string &path, const std::string &text)
+{
+    if (held_text(path) == text && !text.empty())
+        return "";
+    return replace_if_changed(path, "wb", [&](std::FILE *out) {
+        return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    });
 }
 
 int run_writer(const std::vector<std::string> &arguments, std::FILE *messages)
@@ -204,7 +252,10 @@ int run_writer(const std::vector<std::string> &arguments, std::FILE *messages)
         std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
         return writer_refused;
     }
-    fault = write_if_changed(request.header, declaration_text(request.array, facts));
+    if (request.array.write_items)
+        fault = write_items(request.array.file, request.array.items, request.array.name);
+    if (fault.empty())
+        fault = write_if_changed(request.header, declaration_text(request.array, facts));
     if (fault.empty())
         fault = write_if_changed(request.source, definition_text(request.array, facts));
     if (!fault.empty()) {
