@@ -59,7 +59,10 @@ std::string absolute_name(const std::string &name)
     fs::path path = fs::absolute(fs::u8path(name), ec);
     if (ec)
         path = fs::u8path(name);
-    return path.lexically_normal().generic_u8string();
+    path = path.lexically_normal();
+    if (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();
+    return path.generic_u8string();
 }
 
 std::string why(const std::string &what, const std::string &name)

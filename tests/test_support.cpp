@@ -62,6 +62,7 @@ const bool watchdog_set = [] {
 
 const char *const mkbin_path = MKBIN_PATH;
 const char *const mkarr_path = MKARR_PATH;
+const char *const mkhdr_path = MKHDR_PATH;
 const char *const examples_dir = EXAMPLES_DIR;
 
 std::vector<std::string> command_line(const std::string &program,
@@ -69,7 +70,7 @@ std::vector<std::string> command_line(const std::string &program,
 {
     std::vector<std::string> line;
     const std::string emulator = MKBIN_EMULATOR; // words split by "|"
-    if (!emulator.empty() && (program == mkbin_path || program == mkarr_path)) {
+    if (!emulator.empty() && (program == mkbin_path || program == mkarr_path || program == mkhdr_path)) {
         std::size_t start = 0;
         for (std::size_t bar; (bar = emulator.find('|', start)) != std::string::npos; start = bar + 1)
             line.push_back(emulator.substr(start, bar - start));

@@ -110,6 +110,7 @@ RunResult run_program(const std::string &program,
 // Paths of the built programs and of the source tree's examples.
 extern const char *const mkbin_path;
 extern const char *const mkarr_path;
+extern const char *const mkhdr_path;
 extern const char *const examples_dir;
 
 // The command line that runs `program` with `args`: through the emulator

@@ -1,0 +1,205 @@
+// The pieces of mkhdr: name rules, settings, escapes, the two texts, and
+// writing only what changed.
+#include "embed_text.h"
+#include "test_support.h"
+#include "writer.h"
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct NameCase {
+    std::string name;
+    std::string fault; // the start of the reason, or empty
+};
+
+class ArrayNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(ArrayNames, AreCIdentifiersNoKeywordsNothingReserved)
+{
+    std::string fault = array_name_fault(GetParam().name);
+    EXPECT_EQ(fault.substr(0, GetParam().fault.size()), GetParam().fault);
+    EXPECT_EQ(fault.empty(), GetParam().fault.empty()) << fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ArrayNames,
+    testing::Values(NameCase{"logo_png", ""}, NameCase{"_8x16_psf", ""}, NameCase{"time", ""},
+                    NameCase{"x", ""}, NameCase{"_", ""}, NameCase{"_lower", ""},
+                    NameCase{"", "'' is not a C identifier"},
+                    NameCase{"8x16", "'8x16' is not a C identifier"},
+                    NameCase{"my-logo", "'my-logo' is not a C identifier"},
+                    NameCase{"sub/font", "'sub/font' is not a C identifier"},
+                    NameCase{"int", "'int' is a C or C++ keyword"},
+                    NameCase{"class", "'class' is a C or C++ keyword"},
+                    NameCase{"_Bool", "'_Bool' is a C or C++ keyword"},
+                    NameCase{"_Logo", "'_Logo' is reserved to the compiler"},
+                    NameCase{"a__b", "'a__b' is reserved to the compiler"}),
+    [](const testing::TestParamInfo<NameCase> &info) {
+        return "case" + std::to_string(info.index) + test_name(info.param.name);
+    });
+
+TEST(Settings, AlignSectionAndPrefixTakeOnlyWhatTheyCan)
+{
+    for (const char *good : {"1", "16", "4096"})
+        EXPECT_EQ(align_fault(good), "") << good;
+    for (const char *bad : {"0", "3", "8192", "16x", ""})
+        EXPECT_NE(align_fault(bad), "") << bad;
+    for (const char *good : {".rodata", ".mkbin_data", "flash$1"})
+        EXPECT_EQ(section_fault(good), "") << good;
+    for (const char *bad : {"", "x y", "a,b", "a\"b"})
+        EXPECT_NE(section_fault(bad), "") << bad;
+    for (const char *good : {"mkbin", "wlm/glsl", "a.b+c-d"})
+        EXPECT_EQ(prefix_fault(good), "") << good;
+    for (const char *bad : {"", "../up", "a/../b", "/abs", "a//b", "a/", "./a", "a b"})
+        EXPECT_NE(prefix_fault(bad), "") << bad;
+}
+
+TEST(Escapes, CarryEveryByteThroughTheCompilerAndTheAssembler)
+{
+    EXPECT_EQ(c_string("plain/path.bin"), "\"plain/path.bin\"");
+    EXPECT_EQ(c_string("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(c_string("new\nline"), "\"new\\012line\"");
+    EXPECT_EQ(c_string("what?" "?!"), "\"what?\\?!\"");
+    EXPECT_EQ(c_string("\xc3\xa9"), "\"\\303\\251\"");
+    EXPECT_EQ(assembler_string("a\"b\\c d"), "a\\\"b\\\\c d");
+    EXPECT_EQ(c_string(assembler_string("x\"y")), "\"x\\\\\\\"y\"");
+    EXPECT_TRUE(includable("/tmp/a b/c.bin"));
+    EXPECT_FALSE(includable("/tmp/a\"b"));
+    EXPECT_FALSE(includable("C:\\x"));
+    EXPECT_FALSE(includable(""));
+}
+
+embedding logo()
+{
+    embedding array;
+    array.name = "logo_png";
+    array.file = "/src/logo.png";
+    array.from = "logo.png";
+    array.prefix = "mkbin";
+    return array;
+}
+
+TEST(Texts, TheHeaderNamesTheArrayItsSizeAndTheShippedHeader)
+{
+    embedding array = logo();
+    array.prefix = "wlm/glsl";
+    array.null_terminated = true;
+    EXPECT_EQ(declaration_text(array, {1234, 0}),
+              "/* Made by mkhdr from logo.png; do not edit. */\n"
+              "#ifndef MKBIN_H_logo_png_IN_wlm_glsl\n"
+              "#define MKBIN_H_logo_png_IN_wlm_glsl\n"
+              "#define MKBIN_NAME logo_png\n"
+              "#define MKBIN_SIZE 1234\n"
+              "#define MKBIN_NULL_TERMINATED\n"
+              "#include \"mkbin/declare-array.h\"\n"
+              "#endif\n");
+}
+
+TEST(Texts, TheSourceChangesWithTheBytesAndCarriesTheOptions)
+{
+    embedding array = logo();
+    array.items = "/build/logo_png.ARR";
+    array.align = "64";
+    array.section = ".mkbin_data";
+    array.is_private = true;
+    EXPECT_EQ(definition_text(array, {3, 0xabc}),
+              "/* Made by mkhdr from logo.png; do not edit.\n"
+              " * Bytes 0000000000000abc */\n"
+              "#define MKBIN_NAME logo_png\n"
+              "#define MKBIN_SIZE 3\n"
+              "#define MKBIN_INCBIN_FILE \"/src/logo.png\"\n"
+              "#define MKBIN_EMBED_FILE \"/src/logo.png\"\n"
+              "#define MKBIN_ITEMS \"/build/logo_png.ARR\"\n"
+              "#define MKBIN_ALIGN 64\n"
+              "#define MKBIN_SECTION \".mkbin_data\"\n"
+              "#define MKBIN_PRIVATE\n"
+              "#include \"mkbin/define-array.h\"\n");
+    EXPECT_NE(definition_text(array, {3, 0xabd}), definition_text(array, {3, 0xabc}));
+}
+
+TEST(Texts, ACommentCanNotBeClosedByTheFileName)
+{
+    embedding array = logo();
+    array.from = "a*/b\nc";
+    std::string text = declaration_text(array, {0, 0});
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "/* Made by mkhdr from a*?b?c; do not edit. */\n");
+    array.file = "/odd\"name";
+    EXPECT_EQ(definition_text(array, {0, 0}).find("MKBIN_EMBED_FILE"), std::string::npos);
+}
+
+struct LineCase {
+    std::vector<std::string> arguments;
+    std::string fault;
+};
+
+class CommandLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLines, AreRefusedWithTheirReason)
+{
+    writer_request request;
+    EXPECT_EQ(parse_command_line(GetParam().arguments, request), GetParam().fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLines,
+    testing::Values(
+        LineCase{{"n", "f", "h", "s"}, ""},
+        LineCase{{"--align", "8", "--", "n", "--f", "h", "s"}, ""},
+        LineCase{{"n", "f", "h"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
+        LineCase{{"n", "f", "h", "s", "t"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
+        LineCase{{"n", "f", "h", "s", "--align"}, "the option --align needs a value"},
+        LineCase{{"--section", "n", "f", "h", "s"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
+        LineCase{{"--colour", "n", "f", "h", "s"}, "no option --colour"},
+        LineCase{{"int", "f", "h", "s"}, "'int' is a C or C++ keyword: give the array another name"},
+        LineCase{{"--align", "3", "n", "f", "h", "s"}, "the alignment '3' is not a power of two from 1 to 4096"},
+        LineCase{{"n", "f", "same", "same"}, "HEADER and SOURCE are the same file"}),
+    [](const testing::TestParamInfo<LineCase> &info) { return "line" + std::to_string(info.index); });
+
+TEST(Files, AreReadWholeForTheirSizeAndHash)
+{
+    TempDir dir;
+    write_file(dir / "a", "hello");
+    write_file(dir / "b", "hellp");
+    file_facts a, b;
+    EXPECT_EQ(read_file_facts(dir / "a", a), "");
+    EXPECT_EQ(read_file_facts(dir / "b", b), "");
+    EXPECT_EQ(a.size, 5u);
+    EXPECT_NE(a.hash, b.hash);
+    // Whole words of the four lanes, and a tail, both count.
+    write_file(dir / "c", std::string(64, 'x') + "y");
+    write_file(dir / "d", std::string(64, 'x') + "z");
+    file_facts c, d;
+    read_file_facts(dir / "c", c);
+    read_file_facts(dir / "d", d);
+    EXPECT_NE(c.hash, d.hash);
+    write_file(dir / "e", "y" + std::string(64, 'x'));
+    write_file(dir / "f", "z" + std::string(64, 'x'));
+    file_facts e, f;
+    read_file_facts(dir / "e", e);
+    read_file_facts(dir / "f", f);
+    EXPECT_NE(e.hash, f.hash);
+    EXPECT_EQ(read_file_facts(dir.path, a), dir.path + " is a folder, not a file");
+    EXPECT_NE(read_file_facts(dir / "none", a), "");
+}
+
+TEST(Files, AreWrittenOnlyWhenTheirTextChanges)
+{
+    TempDir dir;
+    std::string path = dir / "sub/text.h";
+    EXPECT_EQ(write_if_changed(path, "one"), "");
+    EXPECT_EQ(read_file(path), "one");
+    fs::file_time_type old = fs::last_write_time(path) - std::chrono::hours(1);
+    fs::last_write_time(path, old);
+    EXPECT_EQ(write_if_changed(path, "one"), "");
+    EXPECT_EQ(fs::last_write_time(path), old);
+    EXPECT_EQ(write_if_changed(path, "two"), "");
+    EXPECT_EQ(read_file(path), "two");
+    EXPECT_FALSE(fs::exists(path + ".new"));
+    write_file(dir / "file", "x");
+    EXPECT_NE(write_if_changed(dir / "file/text.h", "one"), "");
+}
+
+} // namespace

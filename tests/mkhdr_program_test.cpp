@@ -1,0 +1,125 @@
+// mkhdr as the build routes run it: the files it writes, what it refuses
+// with which message and status, and what it leaves untouched.
+#include "test_support.h"
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MkhdrProgram : public ProgramTest {
+protected:
+    RunResult mkhdr(const std::vector<std::string> &args)
+    {
+        return run_program(mkhdr_path, args, dir.path);
+    }
+};
+
+TEST_F(MkhdrProgram, WritesTheHeaderAndTheSourceOfTheArray)
+{
+    put("logo.png", "abc");
+    RunResult result = mkhdr({"logo_png", "logo.png", "include/mkbin/logo_png.h", "logo_png.c"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(files(), (std::set<std::string>{"logo.png", "include/mkbin/logo_png.h", "logo_png.c"}));
+    EXPECT_EQ(got("include/mkbin/logo_png.h"),
+              "/* Made by mkhdr from logo.png; do not edit. */\n"
+              "#ifndef MKBIN_H_logo_png_IN_mkbin\n#define MKBIN_H_logo_png_IN_mkbin\n"
+              "#define MKBIN_NAME logo_png\n#define MKBIN_SIZE 3\n"
+              "#include \"mkbin/declare-array.h\"\n#endif\n");
+    std::string source = got("logo_png.c");
+    EXPECT_EQ(source.substr(0, source.find('\n')), "/* Made by mkhdr from logo.png; do not edit.");
+    std::string file = fs::path(dir / "logo.png").lexically_normal().generic_string();
+    EXPECT_NE(source.find("#define MKBIN_INCBIN_FILE \"" + file + "\"\n"), std::string::npos) << source;
+}
+
+TEST_F(MkhdrProgram, WritesTheArrayTextAsMkarrDoes)
+{
+    put("fw.bin", std::string("\x00\xff\x0a\x1a\x41\x42\x43\x44\x45", 9));
+    ASSERT_EQ(run_program(mkarr_path, {"fw.bin", "fw_bin.ARR"}, dir.path).status, 0);
+    RunResult result = mkhdr({"--write-items", "out/fw_bin.ARR", "fw_bin", "fw.bin", "out/fw_bin.h", "out/fw_bin.c"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(got("out/fw_bin.ARR"), got("fw_bin.ARR"));
+    EXPECT_NE(got("out/fw_bin.c").find("#define MKBIN_ITEMS \""), std::string::npos);
+}
+
+TEST_F(MkhdrProgram, LeavesFilesWhoseTextIsTheSameUntouched)
+{
+    put("a.bin", "12345");
+    std::vector<std::string> args = {"--write-items", "a.ARR", "a", "a.bin", "a.h", "a.c"};
+    ASSERT_EQ(mkhdr(args).status, 0);
+    fs::file_time_type old = fs::last_write_time(dir / "a.h") - std::chrono::hours(1);
+    for (const char *name : {"a.h", "a.c", "a.ARR"})
+        fs::last_write_time(dir / name, old);
+    ASSERT_EQ(mkhdr(args).status, 0);
+    for (const char *name : {"a.h", "a.c", "a.ARR"})
+        EXPECT_EQ(fs::last_write_time(dir / name), old) << name;
+    // New bytes of the same size: the source and the text, not the header.
+    put("a.bin", "12346");
+    ASSERT_EQ(mkhdr(args).status, 0);
+    EXPECT_EQ(fs::last_write_time(dir / "a.h"), old);
+    EXPECT_NE(fs::last_write_time(dir / "a.c"), old);
+    EXPECT_NE(fs::last_write_time(dir / "a.ARR"), old);
+    EXPECT_EQ(files(), (std::set<std::string>{"a.bin", "a.h", "a.c", "a.ARR"}));
+}
+
+struct RefusalCase {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class MkhdrRefusal : public MkhdrProgram, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(MkhdrRefusal, SaysWhyWithStatus1AndWritesNothing)
+{
+    put("logo.png", "abc");
+    RunResult result = mkhdr(GetParam().args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    std::string message = GetParam().message;
+    std::size_t at = message.find("DIR");
+    if (at != std::string::npos)
+        message.replace(at, 3, fs::path(dir.path).lexically_normal().generic_string());
+    EXPECT_EQ(result.err, "mkhdr: " + message + "\n");
+    EXPECT_EQ(files(), std::set<std::string>{"logo.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, MkhdrRefusal,
+    testing::Values(
+        RefusalCase{{"int", "logo.png", "a.h", "a.c"}, "'int' is a C or C++ keyword: give the array another name"},
+        RefusalCase{{"my-logo", "logo.png", "a.h", "a.c"}, "'my-logo' is not a C identifier: give the array another name"},
+        RefusalCase{{"__x", "logo.png", "a.h", "a.c"},
+                    "'__x' is reserved to the compiler (a name that starts with _ and a capital letter, "
+                    "or holds __): give the array another name"},
+        RefusalCase{{"logo", "logo.png", "a.h", "a.c", "--align"}, "the option --align needs a value"},
+        RefusalCase{{"--section", "x y", "logo", "logo.png", "a.h", "a.c"},
+                    "the section 'x y' is not a section name (letters, digits, _ . $)"},
+        RefusalCase{{"--prefix", "../up", "logo", "logo.png", "a.h", "a.c"},
+                    "the include folder '../up' is not a relative folder of plain names (letters, digits, _ + - . and /)"},
+        RefusalCase{{"logo", "none.png", "a.h", "a.c"}, "can't open DIR/none.png: No such file or directory"},
+        RefusalCase{{"logo", ".", "a.h", "a.c"}, "DIR is a folder, not a file"},
+        RefusalCase{{"logo", "logo.png"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"}),
+    [](const testing::TestParamInfo<RefusalCase> &info) { return "case" + std::to_string(info.index); });
+
+TEST_F(MkhdrProgram, AnOutputThatCanNotBeWrittenIsStatus2)
+{
+    put("logo.png", "abc");
+    put("file", "x");
+    RunResult result = mkhdr({"logo", "logo.png", "file/logo.h", "logo.c"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.substr(0, 34), "mkhdr: can't write file/logo.h: No");
+    EXPECT_EQ(files(), (std::set<std::string>{"logo.png", "file"}));
+}
+
+TEST_F(MkhdrProgram, HelpGoesToStandardOutput)
+{
+    RunResult result = mkhdr({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.substr(0, 47), "usage: mkhdr [options] NAME FILE HEADER SOURCE\n");
+    EXPECT_EQ(result.err, "");
+}
+
+} // namespace
