@@ -268,6 +268,56 @@ EOF
     same "$dir/app" "$work/expected"
   done
   ;;
+other_folder)
+  # A file that a custom command of another folder makes, waited for
+  # through DEPENDS on the target that makes it, on both generators; the
+  # build's message names a target's own file by its target.
+  cp "$source/examples/prog.TLD" "$project/prog.TLD"
+  mkdir -p "$project/firmware" "$project/app"
+  { head_lines; printf 'add_subdirectory(firmware)\nadd_subdirectory(app)\n'; } | lists
+  lists "$project/firmware" <<'EOF'
+add_custom_command(OUTPUT blob.bin COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/prog.TLD blob.bin)
+add_custom_target(blob DEPENDS blob.bin)
+add_executable(coproc_fw fw.c)
+EOF
+  echo 'int main(void) { return 0; }' >"$project/firmware/fw.c"
+  lists "$project/app" <<'EOF'
+add_executable(app main.c)
+mkbin_add_array(app ${PROJECT_BINARY_DIR}/firmware/blob.bin DEPENDS blob)
+mkbin_add_array(app $<TARGET_FILE:coproc_fw>)
+EOF
+  cat >"$project/app/main.c" <<'EOF'
+#include <stdio.h>
+#include "mkbin/blob_bin.h"
+#include "mkbin/coproc_fw.h"
+int main(void) { return fwrite(blob_bin, 1, blob_bin_size, stdout) != blob_bin_size || coproc_fw_size == 0; }
+EOF
+  for generator in "${generators[@]}"; do
+    dir="$work/b-${generator// /}"
+    configure "$dir" -G "$generator"
+    make_project "$dir"
+    same "$dir/app/app" "$project/prog.TLD"
+    holds "Embedding the file of target coproc_fw as coproc_fw" "$work/build.log" ||
+      { cat "$work/build.log"; fail "$generator: the message does not name the target"; }
+    ! holds 'TARGET_FILE' "$work/build.log" || fail "$generator: the message shows a generator expression"
+  done
+  ;;
+old_caller)
+  # A project that asks for CMake 2.8.12, whose policies lack IN_LIST and
+  # more: the functions run under their own.
+  printf 'hello' >"$project/data.bin"
+  { head_lines 2.8.12; printf 'add_executable(app main.c)\nmkbin_add_array(app data.bin)\nmkbin_add_image(app prog.TLD)\n'; } | lists
+  cp "$source/examples/prog.TLD" "$project/prog.TLD"
+  cat >"$project/main.c" <<'EOF'
+#include <stdio.h>
+#include "mkbin/data_bin.h"
+#include "mkbin/prog.h"
+int main(void) { return fwrite(data_bin, 1, data_bin_size, stdout) != data_bin_size || prog_size != 13; }
+EOF
+  configure "$work/b"
+  make_project "$work/b"
+  same "$work/b/app" "$project/data.bin"
+  ;;
 settings)
   # PREFIX keeps a project's own include lines; NULL_TERMINATED gives the
   # text; LTO and C++ alone build too.
