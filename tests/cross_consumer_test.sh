@@ -39,7 +39,7 @@ cmake --build "$work/build" -j 4 >"$work/log" 2>&1 || { tail -30 "$work/log"; fa
 # The host programs are built in the parent's jobserver, and the toolchain
 # file leaves the consumer's own tests alone.
 ! grep -q 'jobserver unavailable' "$work/log" || fail "the host-tools build lost the jobserver"
-ctest --test-dir "$work/build" -N | grep -q parent_own_test ||
+ctest --test-dir "$work/build" -N | holds parent_own_test ||
   { ctest --test-dir "$work/build" -N; fail "the consumer's own test vanished"; }
 
 (cd "$work" && "$host_mkbin" parent/prog.TLD expected.BIN >/dev/null)

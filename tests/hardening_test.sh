@@ -22,8 +22,8 @@ code)
   ;;
 linked)
   for program in "$@"; do
-    readelf -lW "$program" | grep -q GNU_RELRO || fail "$program: no RELRO"
-    readelf -dW "$program" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "$program: no immediate binding"
+    readelf -lW "$program" | holds GNU_RELRO || fail "$program: no RELRO"
+    readelf -dW "$program" | holds -E 'BIND_NOW|FLAGS_1.*NOW' || fail "$program: no immediate binding"
   done
   ;;
 *) fail "no case $case" ;;

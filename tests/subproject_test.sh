@@ -59,10 +59,10 @@ cmp "$work/shown.BIN" "$work/expected.BIN" || fail "$mode: wrong bytes embedded"
 
 grep -q '^CMAKE_BUILD_TYPE:STRING=$' "$build/CMakeCache.txt" ||
   { grep CMAKE_BUILD_TYPE "$build/CMakeCache.txt"; fail "$mode: the build type was set in the parent's cache"; }
-if cmake --build "$build" --target help | grep -Eq 'mkbin_unit_tests|mkbin_program_tests|mkbin_example|mkbin_analyze'; then
+if cmake --build "$build" --target help | holds -E 'mkbin_unit_tests|mkbin_program_tests|mkbin_example|mkbin_analyze'; then
   fail "$mode: this project's tests, example or analysis came along"
 fi
-ctest --test-dir "$build" -N | grep -q 'Total Tests: 0' || fail "$mode: tests registered"
+ctest --test-dir "$build" -N | holds 'Total Tests: 0' || fail "$mode: tests registered"
 cmake --install "$build" --prefix "$work/prefix-$mode" >/dev/null
 [ -x "$work/prefix-$mode/bin/show" ] && [ ! -e "$work/prefix-$mode/bin/mkbin" ] &&
   [ ! -e "$work/prefix-$mode/share/man/man1/mkbin.1" ] ||
