@@ -73,4 +73,5 @@ install(FILES
   cmake/consumer/mkbin_functions.cmake
   cmake/consumer/mkbin_step.cmake
   cmake/consumer/mkbin_names.cmake
+  cmake/consumer/mkbin_exports.cmake
   DESTINATION ${mkbin_config_dir})

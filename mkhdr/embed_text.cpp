@@ -186,6 +186,8 @@ std::string definition_text(const embedding &array, const file_facts &facts)
         text += define_line("MKBIN_SECTION", c_string(array.section));
     if (array.is_private)
         text += define_line("MKBIN_PRIVATE", "");
+    if (array.dll_export)
+        text += define_line("MKBIN_DLL_EXPORT", "");
     text += "#include \"mkbin/define-array.h\"\n";
     return text;
 }

@@ -21,6 +21,7 @@ struct embedding {
     std::string section;    // a section name, or empty
     bool null_terminated = false;
     bool is_private = false;
+    bool dll_export = false; // exported by name from a Windows DLL
 };
 
 // What the file held when it was read.

@@ -22,6 +22,8 @@ const char usage[] =
     "  --section NAME      put the array in the section NAME\n"
     "  --null-terminated   one zero byte behind the bytes, and NAME_text\n"
     "  --private           hide the array from what links a shared library\n"
+    "  --dll-export        export the array by name from the Windows DLL that\n"
+    "                      holds it\n"
     "  --prefix FOLDER     the folder of the include line (default mkbin)\n"
     "  --from TEXT         what the files say they were made from (default FILE)\n";
 
@@ -49,6 +51,8 @@ bool *flag_of(const std::string &option, embedding &array)
         return &array.null_terminated;
     if (option == "--private")
         return &array.is_private;
+    if (option == "--dll-export")
+        return &array.dll_export;
     return nullptr;
 }
 
@@ -126,6 +130,8 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
         if (!includable(array.items))
             return "the array text " + array.items + " can't be named in an #include line";
     }
+    if (array.is_private && array.dll_export)
+        return "an array is --private or --dll-export, not both";
     if (request.header == request.source)
         return "HEADER and SOURCE are the same file";
     return "";

@@ -194,6 +194,15 @@ function(mkbin_embed function mode)
   endif()
   get_property(shipped_include_dir GLOBAL PROPERTY mkbin_shipped_include_dir)
 
+  # A PUBLIC array of a Windows DLL is exported from it by name.
+  set(dll_export OFF)
+  if(visibility STREQUAL "PUBLIC" AND type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+    set(dll_export ON)
+    if(WIN32 AND NOT MSVC)
+      mkbin_keep_dll_exports(${target})
+    endif()
+  endif()
+
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   set(stamps "")
   foreach(file IN LISTS files)
@@ -256,6 +265,7 @@ set(ALIGN [==[${arg_ALIGN}]==])
 set(SECTION [==[${arg_SECTION}]==])
 set(NULL_TERMINATED ${arg_NULL_TERMINATED})
 set(VISIBILITY ${visibility})
+set(DLL_EXPORT ${dll_export})
 set(EXTENSION ${extension})
 set(MKBIN [==[${mkbin}]==])
 set(MKARR [==[${mkarr}]==])
@@ -315,6 +325,27 @@ set(MKHDR [==[${mkhdr}]==])
     add_dependencies(${steps} ${arg_DEPENDS})
   endif()
   add_dependencies(${target} ${steps})
+endfunction()
+
+# A GNU linker exports every symbol of a DLL that exports none by name,
+# which a PUBLIC array's export would end: the DLL's own objects are looked
+# at before it is linked, and where they export nothing by name the link
+# is told to export everything, as it did. Once for each target.
+function(mkbin_keep_dll_exports target)
+  get_property(done TARGET ${target} PROPERTY mkbin_dll_exports SET)
+  get_target_property(sources ${target} SOURCES)
+  if(done OR "${sources}" MATCHES "\\.def(;|$)" OR NOT CMAKE_OBJCOPY)
+    return()
+  endif()
+  set_property(TARGET ${target} PROPERTY mkbin_dll_exports ON)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(response "${binary_dir}/mkbin/${target}/exports.rsp")
+  file(MAKE_DIRECTORY "${binary_dir}/mkbin/${target}")
+  add_custom_command(TARGET ${target} PRE_LINK
+    COMMAND "${CMAKE_COMMAND}" "-DOBJCOPY=${CMAKE_OBJCOPY}" "-DOBJECTS=$<TARGET_OBJECTS:${target}>"
+            "-DOUTPUT=${response}" -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/mkbin_exports.cmake"
+    VERBATIM)
+  target_link_options(${target} PRIVATE "LINKER:@${response}")
 endfunction()
 
 # Takes the names that the array `name` declares for `target`, stopping

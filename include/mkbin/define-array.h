@@ -8,6 +8,7 @@
  *   MKBIN_ALIGN        an alignment, a power of two
  *   MKBIN_SECTION      a section, as a string
  *   MKBIN_PRIVATE      hidden from what links a shared library
+ *   MKBIN_DLL_EXPORT   exported by name from the Windows DLL that holds it
  * It takes the fastest road the compiler has: the assembler's .incbin
  * (GCC and Clang on ELF, COFF and Mach-O), else C23's #embed, else the
  * items of mkarr's text. -DMKBIN_ROAD_EMBED or -DMKBIN_ROAD_ITEMS choose
@@ -20,13 +21,27 @@
 #else
 #define MKBIN_VISIBLE __attribute__((visibility("default")))
 #endif
+#elif (defined(_WIN32) || defined(__CYGWIN__)) && defined(MKBIN_DLL_EXPORT)
+#define MKBIN_VISIBLE __declspec(dllexport)
 #else
 #define MKBIN_VISIBLE
 #endif
 
+
 #define MKBIN_DEFINING
 #include "declare-array.h"
 #undef MKBIN_DEFINING
+
+/* A DLL that exports no symbol by name exports all of them, PRIVATE
+ * arrays too unless the linker is told to leave them out. */
+#if defined(__GNUC__) && (defined(_WIN32) || defined(__CYGWIN__)) && defined(MKBIN_PRIVATE)
+__asm__(".section .drectve\n"
+        ".ascii \" -exclude-symbols:" MKBIN_LINK_STRING(MKBIN_NAME) "\"\n"
+#ifdef MKBIN_NULL_TERMINATED
+        ".ascii \" -exclude-symbols:" MKBIN_LINK_STRING(MKBIN_NAME) "_text\"\n"
+#endif
+        ".text\n");
+#endif
 
 #if defined(__APPLE__) && defined(MKBIN_SECTION)
 #define MKBIN_C_SECTION "__TEXT," MKBIN_SECTION
@@ -101,7 +116,18 @@ MKBIN_PLACE const unsigned char MKBIN_NAME[1] = {0};
 #else
 #define MKBIN_ENTER ".section .rdata,\"dr\"\n"
 #endif
+#ifdef MKBIN_DLL_EXPORT
+#define MKBIN_LEAVE ".section .drectve\n" \
+                    ".ascii \" -export:\\\"" MKBIN_LINK_STRING(MKBIN_NAME) "\\\",data\"\n" \
+                    MKBIN_EXPORT_TEXT ".text\n"
+#ifdef MKBIN_NULL_TERMINATED
+#define MKBIN_EXPORT_TEXT ".ascii \" -export:\\\"" MKBIN_LINK_STRING(MKBIN_NAME) "_text\\\",data\"\n"
+#else
+#define MKBIN_EXPORT_TEXT ""
+#endif
+#else
 #define MKBIN_LEAVE ".text\n"
+#endif
 #define MKBIN_OBJECT(name) ""
 #define MKBIN_HIDE(name) ""
 #endif

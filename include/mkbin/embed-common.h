@@ -14,12 +14,13 @@
  * an array named time or read never takes the C library's function's
  * place at the link. */
 #if defined(__GNUC__) && !defined(MKBIN_PLAIN_NAMES)
-#define MKBIN_SYMBOL(name) MKBIN_STRING(__USER_LABEL_PREFIX__) "mkbin_" MKBIN_STRING(name)
+#define MKBIN_LINK_STRING(name) "mkbin_" MKBIN_STRING(name)
 #define MKBIN_LINK_NAME(name) __asm__(MKBIN_SYMBOL(name))
 #else
-#define MKBIN_SYMBOL(name) MKBIN_STRING(__USER_LABEL_PREFIX__) MKBIN_STRING(name)
+#define MKBIN_LINK_STRING(name) MKBIN_STRING(name)
 #define MKBIN_LINK_NAME(name)
 #endif
+#define MKBIN_SYMBOL(name) MKBIN_STRING(__USER_LABEL_PREFIX__) MKBIN_LINK_STRING(name)
 
 #if defined(__cplusplus) && __cplusplus >= 201703L && defined(__has_include)
 #if __has_include(<string_view>)
