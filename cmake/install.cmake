@@ -36,9 +36,9 @@ install(FILES ${mkbin_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The examples the README links to, beside it.
-install(FILES examples/prog.TLD examples/prog.hex examples/Makefile
+install(FILES examples/prog.TLD examples/prog.hex examples/Makefile examples/program.c
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(DIRECTORY examples/consumer DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY examples/consumer examples/meson DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The headers that every array's own header and source include.
 install(DIRECTORY include/mkbin DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # For pkg-config (and so Meson): the programs and the include folder. It

@@ -3,9 +3,9 @@
 # case of its own: the archive's name and licence, the .deb's fields, the
 # programs it installs run on the bundled example, what else it holds, and
 # what lintian says of it.
-#   deb_test.sh BUILD_DIR SOURCE_DIR
+#   deb_test.sh BUILD_DIR SOURCE_DIR [BUILD_TYPE]
 set -euo pipefail
-build=$1 source=$2
+build=$1 source=$2 build_type=${3:-}
 . "$(dirname "$0")/shell_support.sh"
 command -v dpkg-deb >/dev/null || skip "no dpkg-deb"
 
@@ -75,6 +75,10 @@ case_contents() {
 # with a contact that has an address (the packager's to give).
 case_lintian() {
   command -v lintian >/dev/null || { echo "no lintian: its check left out"; return 0; }
+  if [ "$build_type" = Debug ]; then
+    echo "skipped: a Debug build is not fortified (_FORTIFY_SOURCE needs the optimiser), which lintian reports"
+    return 0
+  fi
   (cd "$build" && cpack -G DEB -B "$work/contact" -D CPACK_PACKAGE_CONTACT="Jane Doe <jane@example.org>" >/dev/null)
   local findings
   findings=$(lintian -I --pedantic --tag-display-limit 0 "$work"/contact/*.deb 2>&1 |

@@ -43,6 +43,9 @@ compiled() {
 
 case $case in
 subproject)
+  # The subproject's version is the project's.
+  version=$(sed -n 's/^project(mkbin VERSION \([0-9.]*\)/\1/p' "$source/CMakeLists.txt")
+  holds "version: '$version'" "$source/meson.build" || fail "meson.build does not say version $version"
   example
   as_subproject
   setup "$work/b" --force-fallback-for=mkbin
