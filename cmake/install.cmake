@@ -47,18 +47,24 @@ configure_file(cmake/consumer/mkbin.pc.in ${PROJECT_BINARY_DIR}/install/mkbin.pc
 install(FILES ${PROJECT_BINARY_DIR}/install/mkbin.pc DESTINATION ${CMAKE_INSTALL_DATADIR}/pkgconfig)
 # The make rules, for a Makefile to include.
 install(FILES cmake/consumer/mkbin.mk DESTINATION ${CMAKE_INSTALL_DATADIR}/mkbin)
-# A static-pie program is position-independent (ET_DYN, for ASLR) and needs
-# no shared library, which lintian takes for a shared library without its
-# prerequisites.
+# What lintian would say, and why it is so: a static-pie program is
+# position-independent (ET_DYN, for ASLR) and needs no shared library,
+# which lintian takes for a shared library without its prerequisites; the
+# Meson example's arrays stand in a folder named mkbin, which gives their
+# include line.
+set(mkbin_overrides "# the Meson example: its folder's name mkbin is the arrays' include line\n"
+    "mkbin: repeated-path-segment mkbin [usr/share/doc/mkbin/examples/meson/mkbin/]\n")
 if(MKBIN_LINKAGE STREQUAL "static-pie")
-  file(WRITE ${PROJECT_BINARY_DIR}/install/lintian-overrides
+  list(APPEND mkbin_overrides
     "# static-pie programs: position-independent for ASLR, and needing no shared library\n"
     "mkbin: shared-library-lacks-prerequisites [usr/bin/mkarr]\n"
     "mkbin: shared-library-lacks-prerequisites [usr/bin/mkbin]\n"
     "mkbin: shared-library-lacks-prerequisites [usr/bin/mkhdr]\n")
-  install(FILES ${PROJECT_BINARY_DIR}/install/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME mkbin)
 endif()
+list(JOIN mkbin_overrides "" mkbin_overrides)
+file(WRITE ${PROJECT_BINARY_DIR}/install/lintian-overrides "${mkbin_overrides}")
+install(FILES ${PROJECT_BINARY_DIR}/install/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME mkbin)
 
 set(mkbin_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/mkbin)
 install(EXPORT mkbinTargets NAMESPACE mkbin:: DESTINATION ${mkbin_config_dir})
