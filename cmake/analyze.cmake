@@ -20,7 +20,7 @@ if(CPPCHECK_EXE)
             --enable=warning,style,performance,portability --inline-suppr
             --suppress=missingIncludeSystem
             -I ${PROJECT_SOURCE_DIR}/common -I ${PROJECT_SOURCE_DIR}/mkbin
-            -I ${PROJECT_SOURCE_DIR}/mkarr ${analyzed_sources})
+            -I ${PROJECT_SOURCE_DIR}/mkarr -I ${PROJECT_SOURCE_DIR}/mkhdr ${analyzed_sources})
 endif()
 if(NOT analyze_commands)
   list(APPEND analyze_commands

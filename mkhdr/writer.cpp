@@ -148,20 +148,26 @@ std::string read_file_facts(const std::string &path, file_facts &facts)
     std::uint64_t lanes[4] = {0xcbf29ce484222325ULL, 1, 2, 3};
     std::vector<unsigned char> buffer(1 << 16);
     unsigned char *block = buffer.data();
-    std::size_t got;
+    // Whole groups of four words are mixed as they come; the bytes of a
+    // group that a read cut short wait for the next, so the hash does not
+    // hang on how the reads fall.
+    std::size_t held = 0, got;
     facts.size = 0;
-    while ((got = std::fread(block, 1, buffer.size(), in)) > 0) {
-        std::size_t whole = got / 32 * 32;
+    while ((got = std::fread(block + held, 1, buffer.size() - held, in)) > 0) {
+        facts.size += got;
+        held += got;
+        std::size_t whole = held / 32 * 32;
         for (std::size_t at = 0; at < whole; at += 32)
-            for (int lane = 0; lane < 4; lane++) {
+            for (std::size_t lane = 0; lane < 4; lane++) {
                 std::uint64_t word;
                 std::memcpy(&word, block + at + 8 * lane, 8);
                 mix(lanes[lane], word);
             }
-        for (std::size_t at = whole; at < got; at++)
-            mix(lanes[at % 4], block[at] | 0x100);
-        facts.size += got;
+        std::memmove(block, block + whole, held - whole);
+        held -= whole;
     }
+    for (std::size_t at = 0; at < held; at++)
+        mix(lanes[at % 4], block[at] | 0x100U);
     bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed)
