@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"_Logo", "'_Logo' is reserved to the compiler"},
                     NameCase{"a__b", "'a__b' is reserved to the compiler"}),
     [](const testing::TestParamInfo<NameCase> &info) {
-        return "case" + std::to_string(info.index) + test_name(info.param.name);
+        return info.param.name.empty() ? std::string("Empty") : "Name" + test_name(info.param.name) +
+                                                                     std::to_string(info.index);
     });
 
 TEST(Settings, AlignSectionAndPrefixTakeOnlyWhatTheyCan)
@@ -131,6 +132,7 @@ TEST(Texts, ACommentCanNotBeClosedByTheFileName)
 }
 
 struct LineCase {
+    std::string what;
     std::vector<std::string> arguments;
     std::string fault;
 };
@@ -146,17 +148,17 @@ TEST_P(CommandLines, AreRefusedWithTheirReason)
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLines,
     testing::Values(
-        LineCase{{"n", "f", "h", "s"}, ""},
-        LineCase{{"--align", "8", "--", "n", "--f", "h", "s"}, ""},
-        LineCase{{"n", "f", "h"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
-        LineCase{{"n", "f", "h", "s", "t"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
-        LineCase{{"n", "f", "h", "s", "--align"}, "the option --align needs a value"},
-        LineCase{{"--section", "n", "f", "h", "s"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
-        LineCase{{"--colour", "n", "f", "h", "s"}, "no option --colour"},
-        LineCase{{"int", "f", "h", "s"}, "'int' is a C or C++ keyword: give the array another name"},
-        LineCase{{"--align", "3", "n", "f", "h", "s"}, "the alignment '3' is not a power of two from 1 to 4096"},
-        LineCase{{"n", "f", "same", "same"}, "HEADER and SOURCE are the same file"}),
-    [](const testing::TestParamInfo<LineCase> &info) { return "line" + std::to_string(info.index); });
+        LineCase{"FourOperands", {"n", "f", "h", "s"}, ""},
+        LineCase{"OptionsEndAtTheDoubleDash", {"--align", "8", "--", "n", "--f", "h", "s"}, ""},
+        LineCase{"ThreeOperands", {"n", "f", "h"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
+        LineCase{"FiveOperands", {"n", "f", "h", "s", "t"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
+        LineCase{"OptionWithoutValue", {"n", "f", "h", "s", "--align"}, "the option --align needs a value"},
+        LineCase{"OptionTakesAnOperand", {"--section", "n", "f", "h", "s"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
+        LineCase{"UnknownOption", {"--colour", "n", "f", "h", "s"}, "no option --colour"},
+        LineCase{"Keyword", {"int", "f", "h", "s"}, "'int' is a C or C++ keyword: give the array another name"},
+        LineCase{"BadAlignment", {"--align", "3", "n", "f", "h", "s"}, "the alignment '3' is not a power of two from 1 to 4096"},
+        LineCase{"HeaderIsSource", {"n", "f", "same", "same"}, "HEADER and SOURCE are the same file"}),
+    [](const testing::TestParamInfo<LineCase> &info) { return info.param.what; });
 
 TEST(Files, AreReadWholeForTheirSizeAndHash)
 {

@@ -66,6 +66,7 @@ TEST_F(MkhdrProgram, LeavesFilesWhoseTextIsTheSameUntouched)
 }
 
 struct RefusalCase {
+    std::string what;
     std::vector<std::string> args;
     std::string message;
 };
@@ -89,20 +90,20 @@ TEST_P(MkhdrRefusal, SaysWhyWithStatus1AndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Refusals, MkhdrRefusal,
     testing::Values(
-        RefusalCase{{"int", "logo.png", "a.h", "a.c"}, "'int' is a C or C++ keyword: give the array another name"},
-        RefusalCase{{"my-logo", "logo.png", "a.h", "a.c"}, "'my-logo' is not a C identifier: give the array another name"},
-        RefusalCase{{"__x", "logo.png", "a.h", "a.c"},
+        RefusalCase{"Keyword", {"int", "logo.png", "a.h", "a.c"}, "'int' is a C or C++ keyword: give the array another name"},
+        RefusalCase{"NoIdentifier", {"my-logo", "logo.png", "a.h", "a.c"}, "'my-logo' is not a C identifier: give the array another name"},
+        RefusalCase{"Reserved", {"__x", "logo.png", "a.h", "a.c"},
                     "'__x' is reserved to the compiler (a name that starts with _ and a capital letter, "
                     "or holds __): give the array another name"},
-        RefusalCase{{"logo", "logo.png", "a.h", "a.c", "--align"}, "the option --align needs a value"},
-        RefusalCase{{"--section", "x y", "logo", "logo.png", "a.h", "a.c"},
+        RefusalCase{"OptionWithoutValue", {"logo", "logo.png", "a.h", "a.c", "--align"}, "the option --align needs a value"},
+        RefusalCase{"BadSection", {"--section", "x y", "logo", "logo.png", "a.h", "a.c"},
                     "the section 'x y' is not a section name (letters, digits, _ . $)"},
-        RefusalCase{{"--prefix", "../up", "logo", "logo.png", "a.h", "a.c"},
+        RefusalCase{"PrefixOutsideItsFolder", {"--prefix", "../up", "logo", "logo.png", "a.h", "a.c"},
                     "the include folder '../up' is not a relative folder of plain names (letters, digits, _ + - . and /)"},
-        RefusalCase{{"logo", "none.png", "a.h", "a.c"}, "can't open DIR/none.png: No such file or directory"},
-        RefusalCase{{"logo", ".", "a.h", "a.c"}, "DIR is a folder, not a file"},
-        RefusalCase{{"logo", "logo.png"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"}),
-    [](const testing::TestParamInfo<RefusalCase> &info) { return "case" + std::to_string(info.index); });
+        RefusalCase{"MissingFile", {"logo", "none.png", "a.h", "a.c"}, "can't open DIR/none.png: No such file or directory"},
+        RefusalCase{"Folder", {"logo", ".", "a.h", "a.c"}, "DIR is a folder, not a file"},
+        RefusalCase{"TooFewOperands", {"logo", "logo.png"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"}),
+    [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.what; });
 
 TEST_F(MkhdrProgram, AnOutputThatCanNotBeWrittenIsStatus2)
 {
