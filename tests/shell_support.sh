@@ -1,7 +1,11 @@
 # Sourced by the shell tests: a scratch folder removed at the end, and the
 # ways a test fails or is skipped (status 77, which ctest shows as skipped).
+# A test ended by a signal (ctest's timeout) removes its folder too, and
+# nothing it runs may write a file past 3 GiB: a program that writes
+# without end is stopped there, not by a full disk.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+ulimit -f $((3 << 20))
 test_name=$(basename "$0" .sh)
 test_name=${test_name%_test}
 

@@ -10,8 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,10 +38,51 @@ unsigned test_seconds()
 // would not take it along).
 volatile std::sig_atomic_t running_group = 0;
 
+// The folder that holds every TempDir of this process, as the watchdog
+// removes it: set once, before any test starts.
+char scratch_path[PATH_MAX] = "";
+
+// The folder of this process's TempDirs, made at the first call.
+const std::string &scratch_root()
+{
+    static const std::string root = [] {
+        const char *base = std::getenv("MKBIN_SCRATCH");
+        std::string pattern = (base != nullptr && *base != '\0'
+                                   ? std::filesystem::path(base)
+                                   : std::filesystem::temp_directory_path()) /
+                              "mkbin-test-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        std::snprintf(scratch_path, sizeof scratch_path, "%s", pattern.c_str());
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(scratch_path, ec);
+        });
+        return pattern;
+    }();
+    return root;
+}
+
+// Removes the scratch folder from within a signal handler, where only
+// fork, exec and wait may be called.
+void remove_scratch()
+{
+    if (scratch_path[0] == '\0')
+        return;
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/rm", "rm", "-rf", scratch_path, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+}
+
 void end_the_test(int)
 {
     if (running_group > 0)
         kill(-running_group, SIGKILL);
+    remove_scratch();
     signal(SIGALRM, SIG_DFL);
     raise(SIGALRM);
 }
@@ -273,9 +316,7 @@ void write_file(const std::string &path, const std::string &bytes)
 
 TempDir::TempDir()
 {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "mkbin-test-XXXXXX")
-            .string();
+    std::string pattern = scratch_root() + "/dir-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path = pattern;
@@ -331,6 +372,10 @@ RunResult run_program(const std::string &program,
             out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         }
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit largest = {static_cast<rlim_t>(streams.file_limit),
+                                static_cast<rlim_t>(streams.file_limit)};
+        setrlimit(RLIMIT_FSIZE, &largest);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0)
             _exit(125);

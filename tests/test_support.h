@@ -65,7 +65,10 @@ std::string end_capture(StdoutCapture &capture);
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
 
-// A fresh folder, removed with everything in it at the end of the test.
+// A fresh folder, removed with everything in it at the end of the test,
+// and with the test's other folders when the watchdog ends a test that ran
+// too long. They all stand in one folder of the test process's own, under
+// MKBIN_SCRATCH where it is set, else the system's temporary folder.
 struct TempDir {
     TempDir();
     ~TempDir();
@@ -92,12 +95,18 @@ enum class Stdout { file, closed, full, gone };
 // device that is always full, or is a pipe whose reader has gone; standard
 // error goes to a file or is closed. The run starts with SIGPIPE at its
 // default, as a shell starts it.
+// The largest file a program under test may write: one that writes
+// without end is stopped there (SIGXFSZ), not by a full disk. The 2 GiB
+// image of the large-file test fits.
+constexpr std::uint64_t program_file_limit = std::uint64_t{3} << 30;
+
 struct Streams {
     Streams(Stdin in = Stdin::text, Stdout out = Stdout::file, bool err_closed = false)
         : in(in), out(out), err_closed(err_closed) {}
     Stdin in;
     Stdout out;
     bool err_closed;
+    std::uint64_t file_limit = program_file_limit;
 };
 
 // Runs `program` with `args` in folder `dir`, its standard input holding
