@@ -194,6 +194,11 @@ const RetryCase retry_cases[] = {
      {{8, ReadFault::error}}, "41 FF", read_errors(1) + bad_record(66), true},
     {"a skipped block and a value", "00 00 | 07 01 02 03 04 02 AA | 16 01 02 03 | 05",
      {{8, ReadFault::nothing}, {11, ReadFault::nothing}}, "", read_errors(2)},
+    // The read after the failed one delivers the rest, and the block read
+    // takes the last byte it needs from there too.
+    {"a host error three bytes before the data's end",
+     "00 00 | 0A 00 00 0A 00 51 52 53 54 55 56 57 58 59 5A",
+     {{14, ReadFault::error}}, "51 52 53 54 55 56 57 FF 58 59", read_errors(1) + bad_record(90), true},
     {"failures in two records of a run", "00 00 | 0A 00 00 03 00 11 22 | 0A 00 00 04 00 33 44 | 05",
      {{8, ReadFault::nothing}, {15, ReadFault::nothing}, {15, ReadFault::error}},
      "11 FF 22 33 FF FF 44", read_errors(3), true},
@@ -219,6 +224,26 @@ TEST_P(ConversionRetries, GoOnWithTheBytesThatFollow)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConversionRetries, testing::ValuesIn(retry_cases),
                          name_of_what<RetryCase>);
+
+// The same host error three bytes before the data's end, where a whole
+// window of bytes follows: the read after the failed one fills the window,
+// and the block read takes its last byte from there, not from a window
+// filled again.
+TEST(Conversion, AFailedReadThenAWholeWindowBehindIt)
+{
+    const std::string load_file = from_hex("00 00 | 0A 00 00 0A 00 51 52 53 54 55 56 57 58 59 5A") +
+                                  std::string(window_size, 'Q');
+    for (bool seekable : {false, true}) {
+        std::FILE *in = scripted_stream_of(load_file, {{14, ReadFault::error}}, seekable);
+        std::FILE *out = std::tmpfile();
+        std::string name;
+        std::string messages = stdout_of([&] { convert_records(in, out, name); });
+        EXPECT_EQ(to_hex(contents_of(out)), "51 52 53 54 55 56 57 FF 58 59") << (seekable ? "seekable" : "pipe");
+        EXPECT_EQ(messages, read_errors(1) + bad_record(90)) << (seekable ? "seekable" : "pipe");
+        std::fclose(in);
+        std::fclose(out);
+    }
+}
 
 // Reading ahead may meet a host read error behind the end record, where
 // byte-at-a-time reading never goes: it is not the conversion's, and the
@@ -314,6 +339,9 @@ const WindowCase window_cases[] = {
      to_hex(std::string(23, '\0')), ""},
     {"values of all three codes", "16 01 02 03 04 | 17 05 06 07 08 | 18 09 0A 0B 0C | 16 FF FF FF FF",
      "", ""},
+    // A run whose last record the window's end cuts is no longer than the
+    // records that lie whole: the record behind it starts where it must.
+    {"two values of one code, then data", "16 01 02 03 04 | 16 05 06 07 08 | 0A 00 00 01 00 41", "41", ""},
     {"byte-counted skips of equal lengths", "07 01 02 03 04 02 AA BB | 07 00 00 00 00 02 CC DD", "", ""},
     {"byte-counted skips of different lengths",
      "07 01 02 03 04 02 AA BB | 07 00 00 00 00 03 CC DD EE | 07 00 00 00 00 00", "", ""},
@@ -469,6 +497,34 @@ TEST(Conversion, ShortRunsAtTheEndOfTheImageBlock)
         ASSERT_FALSE(host.writes.empty());
         EXPECT_EQ(host.writes[0], image_block_size) << left << " bytes left in the block";
     }
+}
+
+// A long run of short records that fills the image block's room to its
+// last byte, after fills that leave just that room, and more records
+// behind it: the block goes out whole and the next one starts empty.
+TEST(Conversion, ARunThatFillsTheImageBlockExactly)
+{
+    const std::size_t records = 1000, count = 16;
+    const std::size_t second_fill = image_block_size - 0xFFFF - records * count;
+    ASSERT_LE(second_fill, 0xFFFFu);
+    std::string load_file = from_hex("00 00 | 0F 00 00 FF FF 00 00 | 0F 00 00") +
+                            static_cast<char>(second_fill & 0xFF) + static_cast<char>(second_fill >> 8) +
+                            from_hex("00 00");
+    std::string image(0xFFFF + second_fill, '\0');
+    // The run, then runs of another count and of its own again.
+    for (std::size_t n : {records, std::size_t{40}, std::size_t{40}}) {
+        const std::size_t size = n == records || image.size() > image_block_size + 100 ? count : 3;
+        for (std::size_t i = 0; i < n; i++) {
+            const std::string bytes(size, static_cast<char>('A' + i % 26));
+            load_file += from_hex("0A 00 00") + static_cast<char>(size) + '\0' + bytes;
+            image += bytes;
+        }
+    }
+    load_file += from_hex("05");
+    Conversion result = convert(load_file);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.image.size(), image.size());
+    EXPECT_TRUE(result.image == image);
 }
 
 // The image reaches the host in whole blocks, each in one write, whether
