@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -267,6 +268,105 @@ TEST_F(ProgramTest, SameDeviceAsInputAndOutput)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, " -- output file is the input file d.x\n");
     EXPECT_EQ(got("disk.img"), from_hex("00 00 | 05") + image);
+}
+
+// Runs `program` under strace, held for half a second at the call that
+// `options` (strace's: what to trace, and an inject= with its
+// delay_enter) name: once the trace shows the call begun, `meanwhile`
+// runs, as another process would while the program waits there. False
+// where strace can't hold it.
+template <typename Action>
+bool held_run(const std::string &dir, std::vector<std::string> options, const std::string &begun,
+              const std::string &program, const std::vector<std::string> &args, Action meanwhile,
+              RunResult &result)
+{
+    TempDir trace_dir;
+    const std::string trace = trace_dir / "trace";
+    options.insert(options.begin(), {"-o", trace});
+    bool traced = true;
+    std::thread run([&] { traced = run_traced(dir, options, program, args, result); });
+    bool seen = false;
+    for (int i = 0; i < 2000 && traced && !seen; i++) {
+        seen = fs::exists(trace) && read_file(trace).find(begun) != std::string::npos;
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (seen)
+        meanwhile();
+    run.join();
+    EXPECT_TRUE(seen || !traced) << "the program never began " << begun;
+    return traced;
+}
+
+// The name becomes a link to the input just before the output's first
+// open, after the check by name: the open files are compared, and the
+// input is never emptied.
+TEST_F(ProgramTest, OutputNameThatBecomesTheInputAtTheOpenNeverEmptiesIt)
+{
+    const std::string load_file = from_hex("00 00 | 0A 00 00 02 00 41 42 | 05");
+    put("in.TLD", load_file);
+    RunResult result;
+    if (!held_run(dir.path, {"-P", "out.BIN", "-e", "trace=openat", "-e", "inject=openat:delay_enter=500000:when=1"},
+                  "\"out.BIN\", O_WRONLY",
+                  mkbin_path, {"in", "out.BIN"},
+                  [&] { ASSERT_EQ(symlink((dir / "in.TLD").c_str(), (dir / "out.BIN").c_str()), 0); }, result))
+        GTEST_SKIP() << "strace can't hold the programs here";
+    EXPECT_TRUE(got("in.TLD") == load_file) << "the input was emptied";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, " -- output file is the input file out.BIN\n");
+}
+
+// Another process makes the output's name just before this run creates it:
+// the run takes that file as its output and goes on.
+TEST_F(ProgramTest, AnOutputMadeByAnotherProcessAtTheCreateIsWritten)
+{
+    put("in.TLD", from_hex("00 00 | 0A 00 00 02 00 41 42 | 05"));
+    RunResult result;
+    if (!held_run(dir.path, {"-P", "out.BIN", "-e", "trace=openat", "-e", "inject=openat:delay_enter=500000:when=2"},
+                  "O_CREAT|O_EXCL", mkbin_path,
+                  {"in", "out.BIN"}, [&] { write_file(dir / "out.BIN", "made elsewhere"); }, result))
+        GTEST_SKIP() << "strace can't hold the programs here";
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(got("out.BIN"), "AB");
+}
+
+// A file that takes the output's name while the run fails to empty the
+// output it created is another file: it is kept.
+TEST_F(ProgramTest, AFileThatTakesTheOutputsNameWhileItIsPreparedIsKept)
+{
+    put("in.TLD", from_hex("00 00 | 05"));
+    put("other", "another file");
+    RunResult result;
+    if (!held_run(dir.path, {"-e", "trace=ftruncate", "-e", "inject=ftruncate:error=EPERM:delay_enter=500000"},
+                  "ftruncate(", mkbin_path,
+                  {"in", "out.BIN"},
+                  [&] { ASSERT_EQ(rename((dir / "other").c_str(), (dir / "out.BIN").c_str()), 0); }, result))
+        GTEST_SKIP() << "strace can't hold the programs here";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, " -- can't open output file out.BIN\n");
+    EXPECT_EQ(got("out.BIN"), "another file");
+}
+
+// Two files of one inode number on two file systems (the first file of
+// each new tmpfs has the same one) are two files: the output is not taken
+// for the input.
+TEST_F(ProgramTest, FilesOfOneInodeNumberOnTwoFileSystemsAreTwo)
+{
+    if (command_line(mkbin_path, {}).size() > 1)
+        GTEST_SKIP() << "an emulated mkbin runs outside a mount namespace of its own";
+    put("source.TLD", from_hex("00 00 | 0A 00 00 02 00 41 42 | 05"));
+    const std::string script =
+        "mkdir a b && mount -t tmpfs none a && mount -t tmpfs none b || exit 77\n"
+        "cp source.TLD a/in.TLD && \"$0\" a/in.TLD b/out.BIN >said; status=$?\n"
+        "[ \"$(stat -c %i a/in.TLD)\" = \"$(stat -c %i b/out.BIN)\" ] || echo 'other inode numbers' >>said\n"
+        "cat b/out.BIN >image; exit $status\n";
+    RunResult result = run_program("unshare", {"-m", "sh", "-c", script, mkbin_path}, dir.path);
+    if (result.status == 77 || result.err.find("unshare") != std::string::npos)
+        GTEST_SKIP() << "no mount namespace of our own here: " << result.err;
+    EXPECT_EQ(result.status, 0) << got("said");
+    EXPECT_EQ(got("said"), "");
+    EXPECT_EQ(got("image"), "AB");
 }
 
 // An output that this run created and then could not prepare (a file
