@@ -224,7 +224,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArrayName,
                                          NameCase{"d.x/prog.ARR", "d.x/prog"},
                                          NameCase{".ARR", ""},
                                          NameCase{"100%s%d.ARR", "100%s%d"},
-                                         NameCase{"out.", "out"}));
+                                         NameCase{"out.", "out"}),
+                         [](const testing::TestParamInfo<NameCase> &info) {
+                             return "Case" + std::to_string(info.index) + test_name(info.param.output_name);
+                         });
 
 TEST(ArrayText, ReadFailureEndsTheItemsWithACompleteText)
 {

@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         NamingCase{{"any.file"}, "any.file", "any.ARR", "any"},
         NamingCase{{"a.b.c"}, "a.b.c", "a.b", "a"}),
     [](const testing::TestParamInfo<NamingCase> &info) {
-        return std::to_string(info.index);
+        std::string args;
+        for (const std::string &arg : info.param.args)
+            args += " " + arg;
+        return "Case" + std::to_string(info.index) + test_name(args);
     });
 
 TEST_F(MkarrProgram, Prompt)

@@ -24,12 +24,12 @@ const char *const sample_image = "41 42 43 00 00 44";
 class MkbinProgram : public ProgramTest {
 protected:
     // Writes the load file given as hex.
-    void put(const std::string &name, const std::string &hex)
+    void put_hex(const std::string &name, const std::string &hex)
     {
         ProgramTest::put(name, from_hex(hex));
     }
     // Writes the sample load file, whose image is sample_image.
-    void put_sample(const std::string &name) { put(name, sample_load_file); }
+    void put_sample(const std::string &name) { put_hex(name, sample_load_file); }
 
     std::string image(const std::string &name) const
     {
@@ -235,7 +235,7 @@ class MkbinFaults : public MkbinProgram,
 TEST_P(MkbinFaults, ReportedAndStatusZero)
 {
     const ConversionCase &c = GetParam();
-    put("prog.TLD", c.load_file);
+    put_hex("prog.TLD", c.load_file);
     RunResult result = mkbin({"prog"});
     EXPECT_TRUE(result.out == c.out) << c.what << ": " << result.out.substr(0, 200);
     EXPECT_EQ(result.status, 0) << c.what;
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MkbinFaults, testing::ValuesIn(conversion_cases)
 
 TEST_F(MkbinProgram, CountRunningPastTheEnd)
 {
-    put("prog.TLD", "00 00 | 0A 00 00");
+    put_hex("prog.TLD", "00 00 | 0A 00 00");
     RunResult result = mkbin({"prog"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, read_errors(2 + 0xFFFF + 1) + bad_255);
@@ -256,7 +256,7 @@ TEST_F(MkbinProgram, CountRunningPastTheEnd)
 
 TEST_F(MkbinProgram, MessagesReachAPipe)
 {
-    put("prog.TLD", "00 00 | 0A 00 00 01 00 41");
+    put_hex("prog.TLD", "00 00 | 0A 00 00 01 00 41");
     const std::string command = "cd '" + dir.path + "' && " + shell_command(mkbin_path) +
                                 " prog | cat > log";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -311,7 +311,7 @@ TEST_F(MkbinProgram, BundledExample)
     const std::string load_file = read_file(examples + "/prog.TLD");
     EXPECT_EQ(to_hex(load_file), to_hex(from_hex(read_file(examples + "/prog.hex"))))
         << "prog.TLD no longer matches its description in prog.hex";
-    ProgramTest::put("prog.TLD", load_file);
+    put("prog.TLD", load_file);
     RunResult result = mkbin({"prog"});
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.status, 0);

@@ -1,4 +1,5 @@
 #include "frame.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,10 @@ TEST_P(NameRules, StripExtension)
     EXPECT_EQ(name, GetParam().stripped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NameRules, testing::ValuesIn(name_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, NameRules, testing::ValuesIn(name_cases),
+                         [](const testing::TestParamInfo<NameCase> &info) {
+                             return "Case" + std::to_string(info.index) + test_name(info.param.name);
+                         });
 
 TEST(NameRules, LongNamesAreKeptWhole)
 {

@@ -36,7 +36,14 @@ struct StreamRun {
 };
 
 // A file by name and bytes.
-struct NamedFile {
+// A file put in the folder before the run, its bytes written as hex.
+struct HexFile {
+    std::string name;
+    std::string hex;
+};
+
+// A file the run made, and its bytes as they are.
+struct MadeFile {
     std::string name;
     std::string bytes;
 };
@@ -44,9 +51,9 @@ struct NamedFile {
 struct StreamCase {
     const char *what;
     StreamRun run;
-    NamedFile input;  // put in the folder; its bytes as hex
+    HexFile input;
     int status;
-    NamedFile output; // the only file made, and its bytes
+    MadeFile output; // the only file made
 };
 
 void PrintTo(const StreamCase &c, std::ostream *os) { *os << c.what; }
@@ -57,7 +64,7 @@ class StandardStreams : public ProgramTest,
 TEST_P(StandardStreams, NeverMixMessagesIntoFiles)
 {
     const StreamCase &c = GetParam();
-    put(c.input.name, from_hex(c.input.bytes));
+    put(c.input.name, from_hex(c.input.hex));
     RunResult result = run(c.run.program, c.run.args, c.run.answer, c.run.streams);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(files(), (std::set<std::string>{c.input.name, c.output.name}));
