@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Makes the .tar.gz and .deb packages once, then checks each behaviour as a
-# case of its own: the archive's name and licence, the .deb's fields, the
-# programs it installs run on the bundled example, what else it holds, and
-# what lintian says of it.
-#   deb_test.sh BUILD_DIR SOURCE_DIR [BUILD_TYPE]
+# The .tar.gz and .deb packages, made once by the case "make" into
+# PACKAGES, then each behaviour as a case of its own: the archive's name and
+# licence, the .deb's fields, the programs it installs run on the bundled
+# example, what else it holds, what lintian says of it, and how
+# configuring asks for a contact.
+#   deb_test.sh CASE BUILD_DIR SOURCE_DIR PACKAGES [BUILD_TYPE]
 set -euo pipefail
-build=$1 source=$2 build_type=${3:-}
+case=$1 build=$2 source=$3 packages=$4 build_type=${5:-}
 . "$(dirname "$0")/shell_support.sh"
 command -v dpkg-deb >/dev/null || skip "no dpkg-deb"
 
-(cd "$build" && cpack -G "TGZ;DEB" -B "$work/packages" >/dev/null)
-deb=$(ls "$work"/packages/*.deb)
-tgz=$(ls "$work"/packages/*.tar.gz)
+if [ "$case" = make ]; then
+  rm -rf "$packages"
+  (cd "$build" && cpack -G "TGZ;DEB" -B "$packages" >/dev/null)
+  echo "deb: packages made"
+  exit 0
+fi
+deb=$(ls "$packages"/*.deb) || fail "no .deb: the case make did not run"
+tgz=$(ls "$packages"/*.tar.gz)
 info=$(dpkg-deb --info "$deb")
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root/usr
@@ -94,4 +100,6 @@ case_contact() {
     { cat "$work/configure.log"; fail "configuring does not say how to set the contact"; }
 }
 
-run_cases archive fields programs contents lintian contact
+declare -F "case_$case" >/dev/null || fail "no case $case"
+"case_$case"
+echo "deb: $case"
