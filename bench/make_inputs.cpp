@@ -10,7 +10,11 @@
 // zeros), value, skip7-N and skip25-N (byte- and word-counted skip records
 // with blocks of N bytes), mix (all of them, in random order and sizes),
 // changing (a kind other than the last one's at every record, each of 1 to
-// 16 bytes).
+// 16 bytes), value-turn (value records of the codes 22, 23 and 24 in
+// turn), cycle (the five kinds in a fixed cycle, each of 1 to 16 bytes),
+// realistic (mostly data of 16 to 64 bytes, with some fills, values and
+// skips), random32 (a kind at random at every record, data and fill of 1
+// to 32 bytes).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -164,25 +168,55 @@ unsigned long put_record(std::FILE *out, const char *kind, unsigned n)
     return 9 + n;
 }
 
+// One record of the realistic mix: nine of ten are data of 16 to 64 bytes.
+unsigned long put_realistic(std::FILE *out)
+{
+    static const char *const kinds[] = {"fill", "value", "skip7", "skip25"};
+    if (random_below(10) < 9)
+        return put_record(out, "data", 16 + random_below(49));
+    return put_record(out, kinds[random_below(4)], 1 + random_below(255));
+}
+
+// The records of the jobs whose kind follows a pattern rather than one kind.
+unsigned long put_patterned(std::FILE *out, const std::string &name, unsigned long index)
+{
+    static const char *const kinds[] = {"data", "fill", "value", "skip7", "skip25"};
+    if (name == "value-turn") {
+        std::fputc(22 + static_cast<int>(index % 3), out);
+        put_long(out, random_below(1u << 30));
+        return 5;
+    }
+    if (name == "cycle")
+        return put_record(out, kinds[index % 5], 1 + random_below(16));
+    if (name == "realistic")
+        return put_realistic(out);
+    return put_record(out, kinds[random_below(5)], 1 + random_below(32));
+}
+
 int make_records(const char *kind, unsigned long long size, std::FILE *out)
 {
     static const char *const kinds[] = {"data", "fill", "value", "skip7", "skip25"};
     static const unsigned sizes[] = {1, 4, 16, 64, 255};
     const bool mix = std::strcmp(kind, "mix") == 0;
+    const std::string whole = kind;
+    const bool patterned = whole == "value-turn" || whole == "cycle" || whole == "realistic" ||
+                           whole == "random32";
     // A new kind at every record, of 1 to 16 bytes: no two records in a
     // row can share a run, and each one's work is mostly that of its kind.
     const bool changing = std::strcmp(kind, "changing") == 0;
     const char *dash = std::strchr(kind, '-');
     std::string name = dash ? std::string(kind, dash) : std::string(kind);
     unsigned n = dash ? static_cast<unsigned>(std::strtoul(dash + 1, nullptr, 10)) : 0;
-    if (!mix && !changing && name != "data" && name != "fill" && name != "value" &&
+    if (!mix && !changing && !patterned && name != "data" && name != "fill" && name != "value" &&
         name != "skip7" && name != "skip25")
         return 2;
     put_word(out, 0);
     unsigned long long written = 2;
     unsigned last = 5;
-    while (written < size) {
-        if (changing) {
+    for (unsigned long index = 0; written < size; index++) {
+        if (patterned) {
+            written += put_patterned(out, whole, index);
+        } else if (changing) {
             unsigned next = random_below(4);
             last = next >= last ? next + 1 : next; // any kind but the last one
             written += put_record(out, kinds[last], 1 + random_below(16));
