@@ -12,6 +12,7 @@
 
 #include "fuzz_support.h"
 #include "scripted_host.h"
+#include "valid_codes.h"
 
 #include <algorithm>
 #include <vector>
@@ -72,6 +73,10 @@ void convert_plainly(Plain &p)
     p.byte();
     for (;;) {
         unsigned code = p.byte();
+        if (!is_valid_code(static_cast<int>(code))) {
+            p.bad_record(static_cast<int>(code));
+            return;
+        }
         if (code == 5) {
             return;
         } else if (code == 7) {
@@ -91,8 +96,7 @@ void convert_plainly(Plain &p)
             p.value();
             p.skip(p.word());
         } else {
-            p.bad_record(static_cast<int>(code));
-            return;
+            std::abort(); // a valid code that this model does not know
         }
     }
 }

@@ -286,17 +286,7 @@ convert_changing(const unsigned char *p, const unsigned char *end, image_writer 
     return p;
 }
 
-// A record's fields lie in the eight bytes behind its code, where
-// convert_changing reads them in one piece.
-constexpr bool fields_within_eight_bytes()
-{
-    // std::all_of is no constexpr in C++17
-    for (const record_kind &kind : load_file_records)
-        if (kind.head_size > 9) // cppcheck-suppress useStlAlgorithm
-            return false;
-    return true;
-}
-static_assert(fields_within_eight_bytes(), "a record's fields lie within eight bytes");
+
 } // namespace
 
 record_run measure_run(const unsigned char *p, const unsigned char *end)

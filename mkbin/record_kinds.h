@@ -35,6 +35,78 @@ inline constexpr record_kind load_file_records[] = {
 
 inline constexpr std::size_t record_kinds = std::size(load_file_records);
 
+// The largest count of a data or skip record: one read of a block holds it.
+constexpr std::size_t largest_count = 0xFFFF;
+
+// What a kind may be, checked where the table stands, so that a kind the
+// decoders can't read alike does not compile. The widths a field is read
+// in, as read_count reads them.
+constexpr bool counts_have_widths_read()
+{
+    // std::all_of is no constexpr in C++17
+    for (const record_kind &kind : load_file_records)
+        if (kind.count_width != 0 && kind.count_width != 1 && kind.count_width != 2 &&
+            kind.count_width != 4) // cppcheck-suppress useStlAlgorithm
+            return false;
+    return true;
+}
+static_assert(counts_have_widths_read(), "a count is 0, 1, 2 or 4 bytes wide");
+
+// The count is the head's last field, behind the code.
+constexpr bool heads_hold_their_counts()
+{
+    for (const record_kind &kind : load_file_records)
+        if (kind.head_size < 1 + kind.count_width) // cppcheck-suppress useStlAlgorithm
+            return false;
+    return true;
+}
+static_assert(heads_hold_their_counts(), "a head holds the code and its count");
+
+// The bytes behind a head are read in one block, and skipped the same
+// from a file and from a pipe, only where their count fits largest_count;
+// of a fill's count only the low 16 bits count, whatever its width.
+constexpr bool counts_fit_their_effects()
+{
+    for (const record_kind &kind : load_file_records) {
+        const bool ends = kind.effect == record_effect::end || kind.effect == record_effect::bad_record;
+        if (ends && (kind.count_width != 0 || kind.head_size != 1))
+            return false;
+        if (kind.effect != record_effect::zeros && kind.count_width > 2)
+            return false;
+    }
+    return true;
+}
+static_assert(counts_fit_their_effects(),
+              "a data or skip record's count is at most 16 bits, and an end is a code alone");
+
+// The step for changing kinds reads a record's fields in the eight bytes
+// behind its code.
+constexpr bool heads_within_nine_bytes()
+{
+    for (const record_kind &kind : load_file_records)
+        if (kind.head_size > 9) // cppcheck-suppress useStlAlgorithm
+            return false;
+    return true;
+}
+static_assert(heads_within_nine_bytes(), "a record's head is at most nine bytes");
+
+// Each code has one kind, and 255, which a failed read gives, has none:
+// a load file that ends early ends at a bad record.
+constexpr bool codes_apart()
+{
+    for (std::size_t i = 0; i < std::size(load_file_records); i++) {
+        const record_kind &kind = load_file_records[i];
+        if (kind.first_code > kind.last_code || kind.last_code == 0xFF)
+            return false;
+        for (std::size_t j = i + 1; j < std::size(load_file_records); j++)
+            if (kind.first_code <= load_file_records[j].last_code &&
+                load_file_records[j].first_code <= kind.last_code)
+                return false;
+    }
+    return true;
+}
+static_assert(codes_apart(), "the kinds' codes do not overlap, and 255 is no kind's");
+
 inline constexpr record_kind bad_record_kind = {0, 255, 1, 0, record_effect::bad_record};
 
 // The kind numbered `index` in load_file_records; the number past them
@@ -95,8 +167,5 @@ constexpr std::array<record_rule, 256> make_record_rules()
 // The rule of each code.
 inline constexpr std::array<record_rule, 256> record_rules = make_record_rules();
 static_assert(sizeof(record_rule) == 32, "a rule is half a cache line");
-
-// The largest count of a data or skip record: one read of a block holds it.
-constexpr std::size_t largest_count = 0xFFFF;
 
 #endif

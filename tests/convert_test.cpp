@@ -2,6 +2,7 @@
 
 #include "load_file_cases.h"
 #include "test_support.h"
+#include "valid_codes.h"
 
 #include <vector>
 
@@ -95,10 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Runs, testing::ValuesIn(run_cases), name_of_what
 
 TEST(Conversion, EveryInvalidCodeIsABadRecord)
 {
-    const int valid[] = {5, 7, 10, 15, 22, 23, 24, 25};
     for (int code = 0; code < 256; code++) {
-        if (std::find(std::begin(valid), std::end(valid), code) !=
-            std::end(valid))
+        if (is_valid_code(code))
             continue;
         std::string load_file = from_hex("00 00 0A 00 00 01 00 41");
         load_file += static_cast<char>(code);
