@@ -41,29 +41,14 @@ std::string ask_input_name()
     return answer;
 }
 
-// What opening the output came to.
+// What opening the output came to: the stream where it was opened.
 enum class opening { opened, is_input, failed };
+struct output_opening {
+    opening outcome;
+    std::FILE *out;
+};
 
-#ifdef _WIN32
-// True when `output` names the very regular file already open as `input`:
-// opening it for writing would empty the input before it is read.
-bool names_input(const std::string &output, std::FILE *, const std::string &input)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::path(output), ec))
-        return false;
-    return fs::equivalent(fs::path(input), fs::path(output), ec) && !ec;
-}
-
-std::FILE *create_output(const std::string &name, const char *mode, std::FILE *,
-                         opening &outcome)
-{
-    std::FILE *out = std::fopen(name.c_str(), mode);
-    outcome = out != nullptr ? opening::opened : opening::failed;
-    return out;
-}
-#else
+#ifndef _WIN32
 // A file that writing changes under its reader: a regular file or a
 // block device. FIFOs and character devices are streams, never the same
 // bytes twice.
@@ -79,14 +64,6 @@ bool same_storage(int fd, const struct stat &other)
 {
     struct stat mine {};
     return fstat(fd, &mine) == 0 && same_storage(mine, other);
-}
-
-// The existing file that `output` names is the open input: refused before
-// anything opens it for writing.
-bool names_input(const std::string &output, std::FILE *in, const std::string &)
-{
-    struct stat existing {};
-    return stat(output.c_str(), &existing) == 0 && same_storage(fileno(in), existing);
 }
 
 // Opens for writing without emptying; `created` when this open made it.
@@ -111,48 +88,67 @@ void remove_created(const std::string &name, int fd)
     if (stat(name.c_str(), &now) == 0 && same_storage(fd, now))
         unlink(name.c_str());
 }
+#endif
 
-// Compares the open output with the open input, so that no change of the
-// name since the check by name can empty the input; a regular file is
-// emptied only then. A file that this run created and could not prepare
-// is removed again.
-std::FILE *create_output(const std::string &name, const char *mode, std::FILE *in,
-                         opening &outcome)
+// The existing file that `output` names is the input, open as `in` under
+// `input_name`: refused before anything opens it for writing. Windows
+// compares the names, since the standard library gives no identity of an
+// open stream there; elsewhere the open input is compared.
+bool names_input(const std::string &output, [[maybe_unused]] std::FILE *in,
+                 [[maybe_unused]] const std::string &input_name)
 {
+#ifdef _WIN32
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(output), ec) &&
+           fs::equivalent(fs::path(input_name), fs::path(output), ec) && !ec;
+#else
+    struct stat existing {};
+    return stat(output.c_str(), &existing) == 0 && same_storage(fileno(in), existing);
+#endif
+}
+
+// Opens the output. Elsewhere than on Windows the open output is compared
+// with the open input, so that no change of the name since the check by
+// name can empty the input; a regular file is emptied only then, and a
+// file that this run created and could not prepare is removed again.
+output_opening create_output(const std::string &name, const char *mode, [[maybe_unused]] std::FILE *in)
+{
+#ifdef _WIN32
+    std::FILE *out = std::fopen(name.c_str(), mode);
+    return {out != nullptr ? opening::opened : opening::failed, out};
+#else
     bool created = false;
     int fd = open_unemptied(name, created);
-    outcome = opening::failed;
     if (fd < 0)
-        return nullptr;
+        return {opening::failed, nullptr};
     struct stat output {};
     struct stat input {};
-    std::FILE *out = nullptr;
+    output_opening opened = {opening::failed, nullptr};
     if (fstat(fd, &output) == 0 && fstat(fileno(in), &input) == 0) {
         if (same_storage(output, input))
-            outcome = opening::is_input;
+            opened.outcome = opening::is_input;
         else if (!S_ISREG(output.st_mode) || ftruncate(fd, 0) == 0)
-            out = fdopen(fd, mode);
+            opened.out = fdopen(fd, mode);
     }
-    if (out != nullptr) {
-        outcome = opening::opened;
-        return out;
+    if (opened.out != nullptr) {
+        opened.outcome = opening::opened;
+        return opened;
     }
     if (created)
         remove_created(name, fd);
     close(fd);
-    return nullptr;
-}
+    return opened;
 #endif
+}
 
 // Opens the output, refusing one that is the input itself.
-std::FILE *open_output(const std::string &name, const char *mode, std::FILE *in,
-                       const std::string &input_name, opening &outcome)
+output_opening open_output(const std::string &name, const char *mode, std::FILE *in,
+                           const std::string &input_name)
 {
-    if (names_input(name, in, input_name)) {
-        outcome = opening::is_input;
-        return nullptr;
-    }
-    return create_output(name, mode, in, outcome);
+    if (names_input(name, in, input_name))
+        return {opening::is_input, nullptr};
+    return create_output(name, mode, in);
 }
 
 // A write to a pipe whose reader has gone is then a failed write like any
@@ -224,15 +220,15 @@ int run_frame(int argc, char **argv, const ToolProfile &profile,
     else
         strip_extension(name);
     add_default_extension(name, profile.output_extension);
-    opening outcome = opening::failed;
-    std::FILE *out = open_output(name, profile.output_mode, in, input_name, outcome);
-    if (outcome != opening::opened) {
-        std::printf(outcome == opening::is_input ? " -- output file is the input file %s\n"
-                                                 : " -- can't open output file %s\n",
+    const output_opening opened = open_output(name, profile.output_mode, in, input_name);
+    if (opened.outcome != opening::opened) {
+        std::printf(opened.outcome == opening::is_input ? " -- output file is the input file %s\n"
+                                                        : " -- can't open output file %s\n",
                     name.c_str());
         std::fclose(in);
         return 1;
     }
+    std::FILE *out = opened.out;
 
     // The converters gather whole blocks themselves; a stream buffer would
     // only split them into several writes.
