@@ -63,7 +63,7 @@ case_programs() {
 }
 
 # The examples the packaged README links to are in the package too, and
-# the make rules with the header's writer where a Makefile includes them.
+# the make rules where a Makefile includes them, and the shipped headers.
 case_contents() {
   local file link
   for file in share/man/man1/mkbin.1.gz share/man/man1/mkarr.1.gz share/man/man1/mkhdr.1.gz \

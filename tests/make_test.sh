@@ -169,6 +169,10 @@ installed)
   ./show | cmp - mkbin.out/prog.BIN || fail "installed rules: wrong bytes"
   [ "$(make -s --eval 'flags: ; @echo $(MKBIN_CPPFLAGS)' flags)" = "-Imkbin.out/include -I$work/prefix/include" ] ||
     fail "the installed rules do not name the installed headers"
+  # The programs installed beside the rules, with none on the PATH.
+  rm -rf mkbin.out show show.o
+  PATH=/usr/bin:/bin make -s show || fail "the installed rules do not find the installed programs"
+  ./show | cmp - mkbin.out/prog.BIN || fail "installed rules and programs: wrong bytes"
   # The example Makefile that the package ships finds them too.
   mkdir example
   cp "$source/examples/prog.TLD" "$source/examples/program.c" example/

@@ -14,11 +14,14 @@
 # place the arrays as the CMake functions do. The rules set nothing for
 # the including Makefile's own targets. A rule whose program fails leaves
 # no output behind.
-MKBIN ?= mkbin
-MKARR ?= mkarr
-MKHDR ?= mkhdr
-MKBIN_OUT ?= mkbin.out
 mkbin_rules_dir := $(dir $(lastword $(MAKEFILE_LIST)))
+# The programs installed with these rules (<prefix>/bin), else those on
+# the PATH.
+mkbin_installed = $(firstword $(wildcard $(mkbin_rules_dir)../../bin/$(1)) $(1))
+MKBIN ?= $(call mkbin_installed,mkbin)
+MKARR ?= $(call mkbin_installed,mkarr)
+MKHDR ?= $(call mkbin_installed,mkhdr)
+MKBIN_OUT ?= mkbin.out
 # The shipped headers, from this file's folder in the source tree
 # (cmake/consumer) and installed (share/mkbin) alike.
 mkbin_include_dir := $(abspath $(mkbin_rules_dir)../../include)
