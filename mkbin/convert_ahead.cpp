@@ -243,14 +243,9 @@ constexpr std::array<changing_rule, 256> make_changing_rules()
 constexpr std::array<changing_rule, 256> changing_rules = make_changing_rules();
 static_assert(sizeof(changing_rule) == 8, "a code's rule is found by a scaled index");
 
-// Records whose kind changes at every record, as in a mixed load file, one
-// at a time and with no branch on the kind: the rule of its code gives a
-// record's length and what it adds, which one fixed-size copy puts into
-// the image block. Stops where a run of one kind and count begins, and at
-// a record this step does not take: the end, a bad record, one cut by the
-// window's end, one that adds more than `run_slack` bytes, or when the
-// image block has no room for a fixed-size copy. Gives where it stopped.
-// On a cache line of its own, as run_end is.
+} // namespace
+
+// Out of line and on a cache line of its own, as run_end is.
 [[gnu::noinline, gnu::aligned(64)]] const unsigned char *
 convert_changing(const unsigned char *p, const unsigned char *end, image_writer &image)
 {
@@ -285,9 +280,6 @@ convert_changing(const unsigned char *p, const unsigned char *end, image_writer 
     image.used = used;
     return p;
 }
-
-
-} // namespace
 
 record_run measure_run(const unsigned char *p, const unsigned char *end)
 {

@@ -163,6 +163,17 @@ inline std::size_t record_length(const record_run &run)
 // record are runs of one.
 record_run measure_run(const unsigned char *p, const unsigned char *end);
 
+// Records whose kind changes at every record, as in a mixed load file, one
+// at a time and with no branch on the kind: the rule of its code gives a
+// record's length and what it adds, which one fixed-size copy puts into
+// the image block. Stops where a run of one kind and count begins, and at
+// a record this step does not take: the end, a bad record, one cut by
+// `end`, one that adds more than `run_slack` bytes, or when the image
+// block has no room for a fixed-size copy. Gives where it stopped. The
+// window's spare bytes behind `end` may be read.
+const unsigned char *convert_changing(const unsigned char *p, const unsigned char *end,
+                                      image_writer &image);
+
 // The records that lie whole among the bytes read ahead, converted where
 // they stand. Gives true when the conversion is over.
 bool convert_records_ahead(load_reader &reader, image_writer &image);

@@ -94,6 +94,65 @@ TEST_P(Runs, AreMeasured)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Runs, testing::ValuesIn(run_cases), name_of_what<RunCase>);
 
+// The step for records whose kind changes at every record, called where
+// they stand, as in the window: where it stops, and what it puts.
+struct ChangingCase {
+    const char *what;
+    const char *records; // hex, with spare zero bytes behind them
+    std::size_t stop;    // where the step stops
+    const char *image;   // hex, what it puts
+};
+
+const ChangingCase changing_cases[] = {
+    {"every kind in turn, up to the end record",
+     "0A 00 00 02 00 41 42 | 0F 00 00 03 00 00 00 | 16 01 02 03 04 | 07 00 00 00 00 01 AA |"
+     " 19 00 00 00 00 00 00 01 00 BB | 0A 00 00 01 00 43 | 05",
+     42, "41 42 00 00 00 43"},
+    {"a run of one kind and count", "0A 00 00 01 00 41 | 0A 00 00 01 00 42 | 0A 00 00 01 00 43", 0, ""},
+    {"a record before a run", "0F 00 00 01 00 00 00 | 0A 00 00 01 00 41 | 0A 00 00 01 00 42", 7, "00"},
+    {"records of one kind, other counts", "0A 00 00 01 00 41 | 0A 00 00 02 00 42 43", 13, "41 42 43"},
+    {"fills whose counts differ above 16 bits only",
+     "0F 00 00 02 00 00 00 | 0F 00 00 02 00 01 00 | 05", 0, ""},
+    {"data longer than a fixed-size copy", "16 01 02 03 04 | 0A 00 00 11 00 | 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10",
+     5, ""},
+    {"a record cut by the end", "16 01 02 03 04 | 0A 00 00 03 00 41", 5, ""},
+    {"a head cut by the end", "16 01 02 03 04 | 0F 00 00", 5, ""},
+    {"a bad record", "0A 00 00 01 00 41 | 06 | 0A 00 00 01 00 42", 6, "41"},
+};
+
+void PrintTo(const ChangingCase &c, std::ostream *os) { *os << c.what; }
+
+class ChangingKinds : public testing::TestWithParam<ChangingCase> {};
+
+TEST_P(ChangingKinds, StopWhereOthersTakeOver)
+{
+    const ChangingCase &c = GetParam();
+    const std::string bytes = from_hex(c.records);
+    std::vector<unsigned char> window(bytes.begin(), bytes.end());
+    window.resize(bytes.size() + run_slack);
+    image_writer image;
+    const unsigned char *stop = convert_changing(window.data(), window.data() + bytes.size(), image);
+    EXPECT_EQ(static_cast<std::size_t>(stop - window.data()), c.stop);
+    EXPECT_EQ(to_hex(std::string(reinterpret_cast<const char *>(image.block.bytes), image.used)), c.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangingKinds, testing::ValuesIn(changing_cases),
+                         name_of_what<ChangingCase>);
+
+// The step leaves the image block with room for a fixed-size copy: it
+// stops where a record would take it past that.
+TEST(Conversion, TheChangingStepLeavesTheBlockWithRoom)
+{
+    const std::string bytes = from_hex("0A 00 00 01 00 41 | 0F 00 00 01 00 00 00 | 05");
+    std::vector<unsigned char> window(bytes.begin(), bytes.end());
+    window.resize(bytes.size() + run_slack);
+    image_writer image;
+    image.used = image_block_size - run_slack - 1;
+    const unsigned char *stop = convert_changing(window.data(), window.data() + bytes.size(), image);
+    EXPECT_EQ(stop - window.data(), 6);
+    EXPECT_EQ(image.used, image_block_size - run_slack);
+}
+
 TEST(Conversion, EveryInvalidCodeIsABadRecord)
 {
     for (int code = 0; code < 256; code++) {
