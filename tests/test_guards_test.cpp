@@ -31,6 +31,10 @@ TEST(TestGuards, DISABLED_RunsUntilTheWatchdogEndsIt)
 
 TEST(TestGuards, ATestTheWatchdogEndsLeavesNoFolder)
 {
+    // This test runs its own binary again, which an emulator or a cross
+    // build's loader would have to start.
+    if (command_line(mkbin_path, {}).size() > 1)
+        GTEST_SKIP() << "the tests run through an emulator, which can't start this binary again";
     TempDir scratch;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     RunResult result = run_program(

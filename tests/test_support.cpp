@@ -53,6 +53,11 @@ const std::string &scratch_root()
                               "mkbin-test-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
+        // Another user, as which some tests run a program, may pass
+        // through to a folder that such a test opens to it.
+        std::filesystem::permissions(pattern, std::filesystem::perms::group_exec |
+                                                  std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add);
         std::snprintf(scratch_path, sizeof scratch_path, "%s", pattern.c_str());
         std::atexit([] {
             std::error_code ec;
