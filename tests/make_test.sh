@@ -31,12 +31,6 @@ show.o: CPPFLAGS += \$(MKBIN_CPPFLAGS)
 show.o: show.c \$(MKBIN_HEADERS)
 EOF
 }
-# compile PROGRAM SOURCES...: a C program with every warning an error.
-compile() {
-  local program=$1
-  shift
-  gcc -std=c99 -Wall -Wextra -pedantic -Werror -o "$program" "$@" || fail "$program does not compile"
-}
 show() { # NAME: show.c, which writes the array NAME's bytes.
   printf '#include <stdio.h>\n#include "mkbin/%s.h"\nint main(void) { return fwrite(%s, 1, %s_size, stdout) != %s_size; }\n' \
     "$1" "$1" "$1" "$1" >show.c
