@@ -113,13 +113,14 @@ void convert_records(std::FILE *in, std::FILE *out, std::string &)
 {
     load_reader reader;
     image_writer image;
+    kind_guess guess;
     start_reading(reader, in);
     start_image(image, out);
     read_byte(reader); // the two header bytes mean nothing to the image
     read_byte(reader);
     bool over = false;
     while (!over) {
-        over = convert_records_ahead(reader, image);
+        over = convert_records_ahead(reader, image, guess);
         if (!over)
             over = convert_record(reader, image);
     }

@@ -4,6 +4,7 @@
 // byte-at-a-time decoder of convert.cpp, which gives the same image.
 #include "load_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -29,12 +30,12 @@ inline std::uint32_t count_of(const record_rule &rule, const unsigned char *p)
 
 constexpr unsigned char run_of_zeros[run_slack] = {};
 
-// A short run, at most `run_slack` bytes, in one fixed-size copy, from the
+// A short run, at most `short_run_copy` bytes, in one fixed-size copy, from the
 // window or run_of_zeros into the image block: both have the spare bytes
 // of a slack_block behind them.
 inline void copy_short_run(unsigned char *to, const unsigned char *from)
 {
-    std::memcpy(to, from, run_slack);
+    std::memcpy(to, from, short_run_copy);
 }
 
 // Measuring a run ---------------------------------------------------------
@@ -129,7 +130,7 @@ gather_short_runs(const unsigned char *from, std::size_t length, std::size_t cou
     image.used += records * count;
 }
 
-// The same for runs of more than `run_slack` bytes, each in a copy of its
+// The same for runs of more than `short_run_copy` bytes, each in a copy of its
 // own size.
 void copy_runs(const unsigned char *from, std::size_t length, std::size_t count,
                std::size_t records, image_writer &image)
@@ -148,7 +149,7 @@ void put_bodies(const record_run &run, const unsigned char *p, image_writer &ima
     const unsigned char *body = p + run.rule->kind.head_size;
     for (std::size_t left = run.records; left > 0;) {
         const std::size_t fit = runs_that_fit(image, left, count);
-        if (count <= run_slack)
+        if (count <= short_run_copy)
             gather_short_runs(body, length, count, fit, image);
         else
             copy_runs(body, length, count, fit, image);
@@ -203,15 +204,15 @@ constexpr auto convert_steps(std::index_sequence<kinds...>)
 
 constexpr std::make_index_sequence<record_kinds + 1> every_kind;
 
-// A rule as convert_changing reads it: eight bytes, so that the load of a
-// code's rule waits for nothing but the code, scaled in the address. A
-// record's length is two loads and three operations behind the one
-// before it, and that chain is what such a load file costs.
+// A rule as the steps for changing kinds read it: eight bytes, so that
+// the load of a code's rule waits for nothing but the code, scaled in the
+// address. A record's length is two loads and three operations behind the
+// one before it, and that chain is what such a load file costs.
 struct alignas(8) changing_rule {
-    std::uint8_t head_size; // 0 for a record that convert_changing leaves
+    std::uint8_t head_size; // 0 for a record that the steps leave
     std::uint8_t count_shift;
-    std::uint8_t adds_body;
-    std::uint8_t unused;
+    std::uint8_t body_and_span; // bit 0: adds its body; above: last_code - first_code
+    std::uint8_t first_code;
     std::uint16_t body_mask;
     std::uint16_t added_mask; // the count where it is what the record adds
 };
@@ -224,10 +225,11 @@ constexpr changing_rule changing_rule_of(const record_rule &rule)
     const record_effect effect = rule.kind.effect;
     const bool leaves = rule.stops || rule.count_mask > 0xFFFF;
     const bool adds_count = effect == record_effect::bytes || effect == record_effect::zeros;
+    const unsigned span = rule.kind.last_code - rule.kind.first_code;
     return {static_cast<std::uint8_t>(leaves ? 0 : rule.kind.head_size),
             static_cast<std::uint8_t>(8 * (rule.count_at - 1)),
-            effect == record_effect::bytes,
-            0,
+            static_cast<std::uint8_t>(span << 1 | (effect == record_effect::bytes)),
+            rule.kind.first_code,
             static_cast<std::uint16_t>(rule.body_mask),
             static_cast<std::uint16_t>(adds_count ? rule.count_mask : 0)};
 }
@@ -242,43 +244,144 @@ constexpr std::array<changing_rule, 256> make_changing_rules()
 
 constexpr std::array<changing_rule, 256> changing_rules = make_changing_rules();
 static_assert(sizeof(changing_rule) == 8, "a code's rule is found by a scaled index");
+template <std::size_t kind>
+constexpr changing_rule changing_rule_numbered = changing_rule_of(rule_numbered(kind));
+static_assert(changing_rule_numbered<record_kinds>.head_size == 0, "bad records are left");
+
+// `one` where `pick_one` is 1, else `other` (where it is 0), with no branch: compilers branch
+// on a choice of pointers, which a mixed load file would mispredict, and
+// an index into an array of the two costs two stores and a load.
+inline const unsigned char *either(unsigned pick_one, const unsigned char *one,
+                                   const unsigned char *other)
+{
+    const auto a = reinterpret_cast<std::uintptr_t>(one);
+    const auto b = reinterpret_cast<std::uintptr_t>(other);
+    return reinterpret_cast<const unsigned char *>(b ^ ((a ^ b) & (0 - std::uintptr_t{pick_one})));
+}
+
+// The record at `p` of the kind `rule` describes, put into the image
+// block at `used` when it is one the steps for changing kinds take: whole
+// before `end`, adding at most `changing_copy` bytes, and not the first of
+// a run of one kind and count, which the run loops take. Gives the record
+// behind it, or nullptr where it leaves the record.
+template <std::size_t copy>
+[[gnu::always_inline]] inline const unsigned char *
+put_changing(const changing_rule &rule, const unsigned char *p, const unsigned char *end,
+             unsigned char *block, std::size_t &used)
+{
+    // The fields are read before the rule says where they stand.
+    const std::uint64_t fields = load_64(p + 1);
+    if (rule.head_size == 0)
+        return nullptr;
+    const std::uint64_t field = fields >> rule.count_shift;
+    // Within the window's spare bytes, wherever p stands.
+    const unsigned char *const body = p + rule.head_size;
+    const auto body_size = static_cast<std::ptrdiff_t>(field & rule.body_mask);
+    const std::uint64_t added = field & rule.added_mask;
+    if (body_size > end - body || added > copy)
+        return nullptr;
+    const unsigned char *const next = body + body_size;
+    // The bits of the count that set the length or what is added.
+    const std::uint64_t count_mask = rule.body_mask | rule.added_mask;
+    if (next < end &&
+        static_cast<std::uint8_t>(next[0] - rule.first_code) <= rule.body_and_span >> 1 &&
+        (((load_64(next + 1) >> rule.count_shift) ^ field) & count_mask) == 0)
+        return nullptr; // a run: the run loops take it
+    // The body's bytes, or as many zeros, chosen with no branch.
+    std::memcpy(block + used, either(rule.body_and_span & 1, body, run_of_zeros), copy);
+    used += added;
+    return next;
+}
+
+// The same where the kind numbered `index` is known by a branch, so that
+// its rule costs no load: the processor goes on to the next record as
+// soon as this one's count is read.
+template <std::size_t... kinds>
+[[gnu::always_inline]] inline const unsigned char *
+put_kind_changing(std::size_t index, const unsigned char *p, const unsigned char *end,
+                  unsigned char *block, std::size_t &used, std::index_sequence<kinds...>)
+{
+    const unsigned char *next = nullptr;
+    static_cast<void>(((index == kinds &&
+                        (next = put_changing<kind_copy>(changing_rule_numbered<kinds>, p, end,
+                                                        block, used),
+                         true)) ||
+                       ...));
+    return next;
+}
+
+// The records taken from `p` by `put`, up to `stop_at`, each code's
+// guess scored. The block is left with room, never full: only put_bytes
+// writes it out.
+template <bool guessing, std::size_t copy, typename put_record>
+inline const unsigned char *convert_changing_with(const unsigned char *p,
+                                                  const unsigned char *stop_at,
+                                                  image_writer &image, kind_guess &guess,
+                                                  put_record put)
+{
+    unsigned char *const block = image.block.bytes;
+    std::size_t used = image.used;
+    std::uint32_t last_code = guess.last_code;
+    std::int32_t score = guess.score;
+    while (p < stop_at && used < image_block_size - copy) {
+        const std::uint8_t code = p[0];
+        const unsigned char *const next = put(code, p, block, used);
+        if (next == nullptr)
+            break;
+        if (guessing) {
+            // Beside the chain from one record to the next, and with no
+            // branch of its own.
+            const std::int32_t held = guess.next_code[last_code] == code;
+            score += 4 * held - 3;
+            guess.next_code[last_code] = code;
+            last_code = code;
+        }
+        p = next;
+    }
+    image.used = used;
+    guess.last_code = last_code;
+    guess.score = score;
+    return p;
+}
 
 } // namespace
 
 // Out of line and on a cache line of its own, as run_end is.
 [[gnu::noinline, gnu::aligned(64)]] const unsigned char *
-convert_changing(const unsigned char *p, const unsigned char *end, image_writer &image)
+convert_changing(const unsigned char *p, const unsigned char *stop_at, const unsigned char *end,
+                 image_writer &image, kind_guess &guess)
 {
-    unsigned char *const block = image.block.bytes;
-    std::size_t used = image.used;
-    // The block is left with room, never full: only put_bytes writes it out.
-    while (p < end && used < image_block_size - run_slack) {
-        const changing_rule &rule = changing_rules[p[0]];
-        // The fields are read before the rule says where they stand.
-        const std::uint64_t fields = load_64(p + 1);
-        if (rule.head_size == 0)
-            break;
-        const std::uint64_t field = fields >> rule.count_shift;
-        // Within the window's spare bytes, wherever p stands.
-        const unsigned char *const body = p + rule.head_size;
-        const auto body_size = static_cast<std::ptrdiff_t>(field & rule.body_mask);
-        const std::uint64_t added = field & rule.added_mask;
-        if (body_size > end - body || added > run_slack)
-            break;
-        const unsigned char *const next = body + body_size;
-        // The bits of the count that set the length or what is added.
-        const std::uint64_t count_mask = rule.body_mask | rule.added_mask;
-        if (next < end && next[0] == p[0] &&
-            (((load_64(next + 1) >> rule.count_shift) ^ field) & count_mask) == 0)
-            break; // a run: the run loops take it
-        // The body's bytes, or as many zeros, chosen with no branch.
-        const unsigned char *const sources[2] = {run_of_zeros, body};
-        copy_short_run(block + used, sources[rule.adds_body]);
-        used += added;
-        p = next;
+    const auto put = [end](std::uint8_t code, const unsigned char *q, unsigned char *block,
+                           std::size_t &used) {
+        return put_changing<changing_copy>(changing_rules[code], q, end, block, used);
+    };
+    return convert_changing_with<false, changing_copy>(p, stop_at, image, guess, put);
+}
+
+[[gnu::noinline, gnu::aligned(64)]] const unsigned char *
+convert_changing_by_kind(const unsigned char *p, const unsigned char *stop_at,
+                         const unsigned char *end, image_writer &image, kind_guess &guess)
+{
+    const auto put = [end](std::uint8_t code, const unsigned char *q, unsigned char *block,
+                           std::size_t &used) {
+        return put_kind_changing(record_rules[code].index, q, end, block, used, every_kind);
+    };
+    return convert_changing_with<true, kind_copy>(p, stop_at, image, guess, put);
+}
+
+void choose_changing_step(kind_guess &guess, std::size_t taken)
+{
+    if (guess.by_kind) {
+        guess.score = std::clamp(guess.score, -kind_guess::score_limit, kind_guess::score_limit);
+        guess.by_kind = guess.score > 0;
+        return;
     }
-    image.used = used;
-    return p;
+    guess.since_trial += taken;
+    if (guess.since_trial >= kind_guess::trial_interval) {
+        guess.since_trial = 0;
+        guess.score = 0;
+        guess.by_kind = true;
+    }
 }
 
 record_run measure_run(const unsigned char *p, const unsigned char *end)
@@ -287,7 +390,7 @@ record_run measure_run(const unsigned char *p, const unsigned char *end)
     return steps[record_rules[p[0]].index](p, end);
 }
 
-bool convert_records_ahead(load_reader &reader, image_writer &image)
+bool convert_records_ahead(load_reader &reader, image_writer &image, kind_guess &guess)
 {
     const unsigned char *bytes;
     const std::size_t size = bytes_ahead(reader, &bytes);
@@ -296,9 +399,16 @@ bool convert_records_ahead(load_reader &reader, image_writer &image)
     bool over = false;
     constexpr auto steps = convert_steps(every_kind);
     while (p < end) {
-        p = convert_changing(p, end, image);
+        const unsigned char *const stop_at =
+            static_cast<std::size_t>(end - p) > changing_slice ? p + changing_slice : end;
+        const unsigned char *const from = p;
+        p = guess.by_kind ? convert_changing_by_kind(p, stop_at, end, image, guess)
+                          : convert_changing(p, stop_at, end, image, guess);
+        choose_changing_step(guess, static_cast<std::size_t>(p - from));
         if (p == end)
             break;
+        if (p >= stop_at)
+            continue; // the step stopped where it was told, not at a record it leaves
         const record_rule &rule = record_rules[p[0]];
         if (rule.stops) {
             if (rule.kind.effect == record_effect::bad_record)

@@ -19,9 +19,15 @@
 #endif
 constexpr std::size_t window_size = MKBIN_WINDOW_SIZE;
 
-// Short runs are moved in fixed-size pieces of this many bytes, and a count
-// is loaded as 32 bits, wherever they stand.
-constexpr std::size_t run_slack = 16;
+// Bytes that a run or record puts are moved in fixed-size pieces where
+// they are short: runs of one kind in pieces of short_run_copy, records
+// among others of changing kinds in pieces of changing_copy, or of
+// kind_copy where their kinds turn regularly. Counts are loaded as 32
+// bits and fields as 64, wherever they stand.
+constexpr std::size_t short_run_copy = 16;
+constexpr std::size_t changing_copy = 32;
+constexpr std::size_t kind_copy = 64;
+constexpr std::size_t run_slack = std::max({short_run_copy, changing_copy, kind_copy});
 
 // A buffer of `size` bytes with `run_slack` spare bytes behind them: the
 // one rule that lets the code above reach past a buffer's last byte. Such
@@ -163,20 +169,54 @@ inline std::size_t record_length(const record_run &run)
 // record are runs of one.
 record_run measure_run(const unsigned char *p, const unsigned char *end);
 
+// What the records met of late say of the next ones. While the step that
+// branches on the kind runs, each code is guessed to be the one that
+// followed the code before it last time. Where the guesses mostly hold, a
+// branch on the kind is well predicted and that step is the faster;
+// elsewhere the step with no branch on the kind is, which tries the other
+// first and again after every `trial_interval` bytes it takes. The score
+// gains one for a guess that holds and loses three for one that fails, so
+// it grows where more than three in four hold; it is kept within
+// `score_limit` of 0, so that a change of the records turns it within
+// some hundreds of records. The image is the same whichever step runs.
+struct kind_guess {
+    static constexpr std::int32_t score_limit = 1024;
+    static constexpr std::size_t trial_interval = std::size_t{1} << 21;
+    std::uint8_t next_code[256] = {};
+    std::uint32_t last_code = 0;
+    std::int32_t score = 0;
+    bool by_kind = false;
+    std::size_t since_trial = trial_interval; // bytes taken with no branch on the kind
+};
+
+// The steps choose anew after this many bytes at most.
+constexpr std::size_t changing_slice = 1 << 13;
+
 // Records whose kind changes at every record, as in a mixed load file, one
-// at a time and with no branch on the kind: the rule of its code gives a
-// record's length and what it adds, which one fixed-size copy puts into
-// the image block. Stops where a run of one kind and count begins, and at
-// a record this step does not take: the end, a bad record, one cut by
-// `end`, one that adds more than `run_slack` bytes, or when the image
-// block has no room for a fixed-size copy. Gives where it stopped. The
+// at a time: the rule of its code gives a record's length and what it
+// adds, which one fixed-size copy puts into the image block.
+// convert_changing does so with no branch on the kind;
+// convert_changing_by_kind branches on it, and so knows its rule without
+// a load. Both stop at the first record at or past `stop_at`, where a run
+// of one kind and count begins, and at a record they do not take: the
+// end, a bad record, one cut by `end`, one that adds more than their
+// fixed-size copy (`changing_copy` and `kind_copy` bytes), or when the
+// image block has no room for that copy. They give where they stopped;
+// convert_changing_by_kind scores the guess of each record it takes. The
 // window's spare bytes behind `end` may be read.
-const unsigned char *convert_changing(const unsigned char *p, const unsigned char *end,
-                                      image_writer &image);
+const unsigned char *convert_changing(const unsigned char *p, const unsigned char *stop_at,
+                                      const unsigned char *end, image_writer &image,
+                                      kind_guess &guess);
+const unsigned char *convert_changing_by_kind(const unsigned char *p, const unsigned char *stop_at,
+                                              const unsigned char *end, image_writer &image,
+                                              kind_guess &guess);
+
+// Takes the step that suits the records met, after one took `taken` bytes.
+void choose_changing_step(kind_guess &guess, std::size_t taken);
 
 // The records that lie whole among the bytes read ahead, converted where
 // they stand. Gives true when the conversion is over.
-bool convert_records_ahead(load_reader &reader, image_writer &image);
+bool convert_records_ahead(load_reader &reader, image_writer &image, kind_guess &guess);
 
 // mkbin's converter: the whole load file, up to its end record or the
 // first bad record. Never looks at `name`.

@@ -4,6 +4,9 @@
 #include "test_support.h"
 #include "valid_codes.h"
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -94,63 +97,249 @@ TEST_P(Runs, AreMeasured)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Runs, testing::ValuesIn(run_cases), name_of_what<RunCase>);
 
-// The step for records whose kind changes at every record, called where
-// they stand, as in the window: where it stops, and what it puts.
+// The two steps for records whose kind changes at every record, called
+// where they stand, as in the window: where they stop, and what they put.
+struct ChangingStep {
+    const char *what;
+    const unsigned char *(*step)(const unsigned char *, const unsigned char *,
+                                 const unsigned char *, image_writer &, kind_guess &);
+    std::size_t copy; // the most a record may add
+};
+
+const ChangingStep changing_steps[] = {
+    {"branch free", convert_changing, changing_copy},
+    {"by kind", convert_changing_by_kind, kind_copy},
+};
+
+struct Stepped {
+    std::size_t stop;
+    std::string image; // hex
+    std::size_t used;
+};
+
+// `hex` through `step`, with spare zero bytes behind it, into an image
+// block of which `used` bytes are taken.
+Stepped stepped(const ChangingStep &step, const std::string &hex, std::size_t used = 0)
+{
+    const std::string bytes = from_hex(hex);
+    std::vector<unsigned char> window(bytes.begin(), bytes.end());
+    window.resize(bytes.size() + run_slack);
+    image_writer image;
+    image.used = used;
+    kind_guess guess;
+    const unsigned char *const end = window.data() + bytes.size();
+    const unsigned char *stop = step.step(window.data(), end, end, image, guess);
+    return {static_cast<std::size_t>(stop - window.data()),
+            to_hex(std::string(reinterpret_cast<const char *>(image.block.bytes) + used, image.used - used)),
+            image.used};
+}
+
 struct ChangingCase {
     const char *what;
-    const char *records; // hex, with spare zero bytes behind them
-    std::size_t stop;    // where the step stops
-    const char *image;   // hex, what it puts
+    const char *records; // hex
+    std::size_t stop;    // where both steps stop
+    const char *image;   // hex, what they put
 };
 
 const ChangingCase changing_cases[] = {
-    {"every kind in turn, up to the end record",
+    {"every kind in turn up to the end",
      "0A 00 00 02 00 41 42 | 0F 00 00 03 00 00 00 | 16 01 02 03 04 | 07 00 00 00 00 01 AA |"
      " 19 00 00 00 00 00 00 01 00 BB | 0A 00 00 01 00 43 | 05",
      42, "41 42 00 00 00 43"},
     {"a run of one kind and count", "0A 00 00 01 00 41 | 0A 00 00 01 00 42 | 0A 00 00 01 00 43", 0, ""},
     {"a record before a run", "0F 00 00 01 00 00 00 | 0A 00 00 01 00 41 | 0A 00 00 01 00 42", 7, "00"},
     {"records of one kind, other counts", "0A 00 00 01 00 41 | 0A 00 00 02 00 42 43", 13, "41 42 43"},
-    {"fills whose counts differ above 16 bits only",
+    {"fills whose counts differ above 16 bits",
      "0F 00 00 02 00 00 00 | 0F 00 00 02 00 01 00 | 05", 0, ""},
-    {"data longer than a fixed-size copy", "16 01 02 03 04 | 0A 00 00 11 00 | 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10",
-     5, ""},
+    {"values of every code, one run",
+     "0F 00 00 01 00 00 00 | 16 01 02 03 04 | 17 01 02 03 04 | 18 01 02 03 04 | 05", 7, "00"},
+    {"skips of one count, other values", "07 00 00 00 00 01 AA | 07 01 01 01 01 01 BB | 05", 0, ""},
     {"a record cut by the end", "16 01 02 03 04 | 0A 00 00 03 00 41", 5, ""},
     {"a head cut by the end", "16 01 02 03 04 | 0F 00 00", 5, ""},
     {"a bad record", "0A 00 00 01 00 41 | 06 | 0A 00 00 01 00 42", 6, "41"},
 };
 
 void PrintTo(const ChangingCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ChangingStep &s, std::ostream *os) { *os << s.what; }
 
-class ChangingKinds : public testing::TestWithParam<ChangingCase> {};
+class ChangingKinds : public testing::TestWithParam<std::tuple<ChangingCase, ChangingStep>> {};
 
 TEST_P(ChangingKinds, StopWhereOthersTakeOver)
 {
-    const ChangingCase &c = GetParam();
-    const std::string bytes = from_hex(c.records);
-    std::vector<unsigned char> window(bytes.begin(), bytes.end());
-    window.resize(bytes.size() + run_slack);
-    image_writer image;
-    const unsigned char *stop = convert_changing(window.data(), window.data() + bytes.size(), image);
-    EXPECT_EQ(static_cast<std::size_t>(stop - window.data()), c.stop);
-    EXPECT_EQ(to_hex(std::string(reinterpret_cast<const char *>(image.block.bytes), image.used)), c.image);
+    const auto &[c, step] = GetParam();
+    const Stepped got = stepped(step, c.records);
+    EXPECT_EQ(got.stop, c.stop);
+    EXPECT_EQ(got.image, c.image);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChangingKinds, testing::ValuesIn(changing_cases),
-                         name_of_what<ChangingCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangingKinds, testing::Combine(testing::ValuesIn(changing_cases), testing::ValuesIn(changing_steps)),
+    [](const testing::TestParamInfo<std::tuple<ChangingCase, ChangingStep>> &info) {
+        return test_name(std::string(std::get<0>(info.param).what) + ", " + std::get<1>(info.param).what);
+    });
 
-// The step leaves the image block with room for a fixed-size copy: it
-// stops where a record would take it past that.
-TEST(Conversion, TheChangingStepLeavesTheBlockWithRoom)
+class ChangingSteps : public testing::TestWithParam<ChangingStep> {};
+
+// A data or fill record takes a fixed-size copy of the step's size: the
+// step takes one that adds as much, and leaves one that adds a byte more.
+TEST_P(ChangingSteps, TakeRecordsThatFitTheirCopy)
 {
-    const std::string bytes = from_hex("0A 00 00 01 00 41 | 0F 00 00 01 00 00 00 | 05");
+    const ChangingStep &step = GetParam();
+    for (std::size_t added : {changing_copy, changing_copy + 1, kind_copy, kind_copy + 1}) {
+        const std::string count = to_hex(std::string{static_cast<char>(added), '\0'});
+        std::string bytes;
+        for (std::size_t i = 0; i < added; i++)
+            bytes += static_cast<char>(0x80 + i);
+        const bool taken = added <= step.copy;
+        const std::string value = "16 01 02 03 04 | ";
+        const Stepped data = stepped(step, value + "0A 00 00 " + count + to_hex(bytes) + "| 05");
+        EXPECT_EQ(data.stop, taken ? 10 + added : 5) << added;
+        EXPECT_EQ(data.image, taken ? to_hex(bytes) : "") << added;
+        const Stepped fill = stepped(step, value + "0F 00 00 " + count + "00 00 | 05");
+        EXPECT_EQ(fill.stop, taken ? 12u : 5u) << added;
+        EXPECT_EQ(fill.image, taken ? to_hex(std::string(added, '\0')) : "") << added;
+    }
+}
+
+// The step leaves the image block with room for its fixed-size copy: it
+// stops where a record would take it past that.
+TEST_P(ChangingSteps, LeaveTheBlockWithRoom)
+{
+    const ChangingStep &step = GetParam();
+    const Stepped got = stepped(step, "0A 00 00 01 00 41 | 0F 00 00 01 00 00 00 | 05",
+                                image_block_size - step.copy - 1);
+    EXPECT_EQ(got.stop, 6u);
+    EXPECT_EQ(got.used, image_block_size - step.copy);
+}
+
+// Both stop at the first record at or past where they are told to stop.
+TEST_P(ChangingSteps, StopWhereTheyAreTold)
+{
+    const ChangingStep &step = GetParam();
+    const std::string bytes = from_hex("0A 00 00 01 00 41 | 0F 00 00 01 00 00 00 | 16 01 02 03 04 | 05");
+    std::vector<unsigned char> window(bytes.begin(), bytes.end());
+    window.resize(bytes.size() + run_slack);
+    const unsigned char *const end = window.data() + bytes.size();
+    for (std::size_t stop_at : {0, 1, 6, 7, 13}) {
+        image_writer image;
+        kind_guess guess;
+        const unsigned char *stop = step.step(window.data(), window.data() + stop_at, end, image, guess);
+        const std::size_t expected = stop_at == 0 ? 0 : stop_at <= 6 ? 6 : 13;
+        EXPECT_EQ(static_cast<std::size_t>(stop - window.data()), expected) << stop_at;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ChangingSteps, testing::ValuesIn(changing_steps),
+                         name_of_what<ChangingStep>);
+
+// The step by kind scores the guess of each record it takes; the choice
+// follows the score, and the step with no branch on the kind tries the
+// other after every trial_interval bytes.
+TEST(KindGuess, ARegularTurnOfKindsIsTakenByKind)
+{
+    std::string hex;
+    for (int i = 0; i < 40; i++)
+        hex += "0A 00 00 01 00 41 | 0F 00 00 02 00 00 00 | 16 01 02 03 04 | ";
+    const std::string bytes = from_hex(hex + "05");
     std::vector<unsigned char> window(bytes.begin(), bytes.end());
     window.resize(bytes.size() + run_slack);
     image_writer image;
-    image.used = image_block_size - run_slack - 1;
-    const unsigned char *stop = convert_changing(window.data(), window.data() + bytes.size(), image);
-    EXPECT_EQ(stop - window.data(), 6);
-    EXPECT_EQ(image.used, image_block_size - run_slack);
+    kind_guess guess;
+    guess.by_kind = true;
+    const unsigned char *const end = window.data() + bytes.size();
+    convert_changing_by_kind(window.data(), end, end, image, guess);
+    // Four guesses fail while the turn is learnt, then every one holds.
+    EXPECT_EQ(guess.score, 4 * 116 - 3 * 120);
+    choose_changing_step(guess, 0);
+    EXPECT_TRUE(guess.by_kind);
+}
+
+TEST(KindGuess, TheChoiceFollowsTheScore)
+{
+    kind_guess guess;
+    EXPECT_FALSE(guess.by_kind);
+    choose_changing_step(guess, 0); // a trial first
+    EXPECT_TRUE(guess.by_kind);
+    EXPECT_EQ(guess.since_trial, 0u);
+    choose_changing_step(guess, 100); // 0, where three in four hold, is not enough
+    EXPECT_FALSE(guess.by_kind);
+    guess.by_kind = true;
+    guess.score = -1;
+    choose_changing_step(guess, 100);
+    EXPECT_FALSE(guess.by_kind);
+    choose_changing_step(guess, kind_guess::trial_interval - 1);
+    EXPECT_FALSE(guess.by_kind);
+    choose_changing_step(guess, 1);
+    EXPECT_TRUE(guess.by_kind);
+    guess.score = 5 * kind_guess::score_limit;
+    choose_changing_step(guess, 0);
+    EXPECT_EQ(guess.score, kind_guess::score_limit);
+    EXPECT_TRUE(guess.by_kind);
+    guess.score = -5 * kind_guess::score_limit;
+    choose_changing_step(guess, 0);
+    EXPECT_EQ(guess.score, -kind_guess::score_limit);
+    EXPECT_FALSE(guess.by_kind);
+}
+
+// Records whose kinds turn regularly, then at random, then regularly
+// again, over more than a trial_interval, with runs among them and data
+// and fills around both copies' sizes: the steps chosen on the way give
+// the image the byte-at-a-time reading gives.
+TEST(Conversion, TheStepsChosenGiveTheImageOfThePlainReading)
+{
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    const auto below = [&state](unsigned limit) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<unsigned>(state >> 20) % limit;
+    };
+    const auto record = [&below](unsigned kind, unsigned size) {
+        const std::string count{static_cast<char>(size), static_cast<char>(size >> 8)};
+        std::string body;
+        for (unsigned i = 0; i < size; i++)
+            body += static_cast<char>(below(256));
+        switch (kind) {
+        case 0:
+            return from_hex("0A 00 00") + count + body;
+        case 1:
+            return from_hex("0F 00 00") + count + from_hex("00 00");
+        case 2:
+            return std::string(1, static_cast<char>(22 + below(3))) + from_hex("01 02 03 04");
+        case 3:
+            return from_hex("07 00 00 00 00") + count.substr(0, 1) + body.substr(0, size & 0xFF);
+        default:
+            return from_hex("19 00 00 00 00 00 00") + count + body;
+        }
+    };
+    const std::size_t stretches[] = {kind_guess::trial_interval / 4, kind_guess::trial_interval * 5 / 4,
+                                     kind_guess::trial_interval / 2};
+    std::string load_file = from_hex("00 00");
+    for (std::size_t i = 0; i < std::size(stretches); i++) {
+        const bool regular = i % 2 == 0;
+        const std::size_t goal = load_file.size() + stretches[i];
+        for (unsigned n = 0; load_file.size() < goal; n++) {
+            const unsigned kind = regular ? n % 5 : below(5);
+            const unsigned size = below(8) == 0 ? kind_copy - 2 + below(5) : 1 + below(changing_copy + 2);
+            const std::string one = record(kind, size);
+            load_file += below(50) == 0 ? one + one + one : one;
+        }
+    }
+    load_file += from_hex("05");
+    std::FILE *pipe = scripted_stream_of(load_file, {}, false);
+    std::FILE *plain_out = std::tmpfile();
+    std::string name;
+    const std::string plain_messages = stdout_of([&] { convert_records(pipe, plain_out, name); });
+    const std::string plain = contents_of(plain_out);
+    std::fclose(pipe);
+    std::fclose(plain_out);
+    const Conversion result = convert(load_file);
+    EXPECT_EQ(plain_messages, "");
+    EXPECT_EQ(result.out, "");
+    EXPECT_GT(plain.size(), kind_guess::trial_interval / 2);
+    EXPECT_TRUE(result.image == plain) << "the images differ first at "
+                                       << std::mismatch(result.image.begin(), result.image.end(),
+                                                        plain.begin(), plain.end()).first - result.image.begin();
 }
 
 TEST(Conversion, EveryInvalidCodeIsABadRecord)
