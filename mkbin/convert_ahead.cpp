@@ -261,8 +261,8 @@ inline const unsigned char *either(unsigned pick_one, const unsigned char *one,
 
 // The record at `p` of the kind `rule` describes, put into the image
 // block at `used` when it is one the steps for changing kinds take: whole
-// before `end`, adding at most `changing_copy` bytes, and not the first of
-// a run of one kind and count, which the run loops take. Gives the record
+// before `end`, adding at most `copy` bytes, and not the first of a run
+// of three or more of one kind and count, which the run loops take. Gives the record
 // behind it, or nullptr where it leaves the record.
 template <std::size_t copy>
 [[gnu::always_inline]] inline const unsigned char *
@@ -283,10 +283,17 @@ put_changing(const changing_rule &rule, const unsigned char *p, const unsigned c
     const unsigned char *const next = body + body_size;
     // The bits of the count that set the length or what is added.
     const std::uint64_t count_mask = rule.body_mask | rule.added_mask;
-    if (next < end &&
-        static_cast<std::uint8_t>(next[0] - rule.first_code) <= rule.body_and_span >> 1 &&
-        (((load_64(next + 1) >> rule.count_shift) ^ field) & count_mask) == 0)
-        return nullptr; // a run: the run loops take it
+    const auto alike = [&](const unsigned char *q) {
+        return static_cast<std::uint8_t>(q[0] - rule.first_code) <= rule.body_and_span >> 1 &&
+               (((load_64(q + 1) >> rule.count_shift) ^ field) & count_mask) == 0;
+    };
+    // A run of three or more: the run loops take it. Two alike, which a
+    // mix of kinds often has, cost less here than a hand-over. A record
+    // like this one has its length; both lie within the window's spare
+    // bytes, wherever they stand.
+    const std::ptrdiff_t length = next - p;
+    if (next < end && alike(next) && end - next > length && alike(next + length))
+        return nullptr;
     // The body's bytes, or as many zeros, chosen with no branch.
     std::memcpy(block + used, either(rule.body_and_span & 1, body, run_of_zeros), copy);
     used += added;
