@@ -83,17 +83,18 @@ void skip_bytes(load_reader &reader, std::uint16_t count)
 bool convert_record(load_reader &reader, image_writer &image)
 {
     const std::uint8_t code = read_byte(reader);
-    const record_rule &rule = record_rules[code];
-    if (rule.kind.effect == record_effect::end)
+    const record_kind kind = kind_numbered(kinds_of_codes[code]);
+    if (kind.effect == record_effect::end)
         return true;
-    if (rule.kind.effect == record_effect::bad_record) {
+    if (kind.effect == record_effect::bad_record) {
         report_bad_record(code);
         return true;
     }
-    for (std::size_t i = 1; i < rule.count_at; i++) // fields that mean nothing
+    for (unsigned i = 1; i + kind.count_width < kind.head_size; i++) // fields that mean nothing
         read_byte(reader);
-    const std::uint32_t count = read_count(reader, rule.kind.count_width) & rule.count_mask;
-    switch (rule.kind.effect) {
+    const std::uint32_t mask = count_mask(record_rules[code]);
+    const std::uint32_t count = read_count(reader, kind.count_width) & mask;
+    switch (kind.effect) {
     case record_effect::bytes:
         copy_bytes(reader, image, static_cast<std::uint16_t>(count));
         break;

@@ -11,28 +11,19 @@
 
 namespace {
 
-inline std::uint32_t load_32(const unsigned char *p)
-{
-    return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
-inline std::uint64_t load_64(const unsigned char *p)
-{
-    return load_32(p) | std::uint64_t{load_32(p + 4)} << 32;
-}
-
-// Reads 32 bits wherever the count stands, so up to three spare bytes.
+// The count of shape_of, read in the 32 bits where it stands: where the
+// rule is known when compiling, the load is of the count's own width, and
+// the run loops that compare counts stay tight.
 inline std::uint32_t count_of(const record_rule &rule, const unsigned char *p)
 {
-    return load_32(p + rule.count_at) & rule.count_mask;
+    return load_32(p + 1 + rule.count_shift / 8) & count_mask(rule);
 }
 
 constexpr unsigned char run_of_zeros[run_slack] = {};
 
-// A short run, at most `short_run_copy` bytes, in one fixed-size copy, from the
-// window or run_of_zeros into the image block: both have the spare bytes
-// of a slack_block behind them.
+// A short run, at most `short_run_copy` bytes, in one fixed-size copy,
+// from the window or run_of_zeros into the image block: both have the
+// spare bytes of a slack_block behind them.
 inline void copy_short_run(unsigned char *to, const unsigned char *from)
 {
     std::memcpy(to, from, short_run_copy);
@@ -44,9 +35,7 @@ inline void copy_short_run(unsigned char *to, const unsigned char *from)
 // bytes there, else 0.
 inline std::size_t whole_record(const record_rule &rule, const unsigned char *p, std::size_t size)
 {
-    if (size < rule.kind.head_size)
-        return 0;
-    std::size_t length = rule.kind.head_size + (count_of(rule, p) & rule.body_mask);
+    const std::size_t length = rule.head_size + shape_of(rule, p).body;
     return length <= size ? length : 0;
 }
 
@@ -59,10 +48,10 @@ inline std::size_t whole_record(const record_rule &rule, const unsigned char *p,
 inline bool same_record(const record_rule &rule, std::uint32_t count, const unsigned char *p,
                         const unsigned char *last)
 {
-    const unsigned codes = rule.kind.last_code - rule.kind.first_code;
-    if (rule.kind.count_width == 0)
-        return (p <= last) & (static_cast<unsigned>(p[0] - rule.kind.first_code) <= codes);
-    return p <= last && static_cast<unsigned>(p[0] - rule.kind.first_code) <= codes &&
+    const unsigned codes = rule.flags_and_span >> rule_span_shift;
+    if (count_mask(rule) == 0)
+        return (p <= last) & (static_cast<unsigned>(p[0] - rule.first_code) <= codes);
+    return p <= last && static_cast<unsigned>(p[0] - rule.first_code) <= codes &&
            count_of(rule, p) == count;
 }
 
@@ -77,7 +66,7 @@ run_end(const unsigned char *q, std::size_t length, std::uint32_t count, const u
 {
     constexpr record_rule rule = rule_numbered(kind);
     if (rule.body_mask == 0)
-        length = rule.kind.head_size;
+        length = rule.head_size;
     do
         q += length;
     while (same_record(rule, count, q, last));
@@ -91,13 +80,15 @@ template <std::size_t kind>
                                                       const unsigned char *end)
 {
     constexpr record_rule rule = rule_numbered(kind);
+    if constexpr (rule.head_size == 0)
+        return {&record_rules[p[0]], 0, 1}; // the end or a bad record: a code alone
     const std::size_t length = whole_record(rule, p, static_cast<std::size_t>(end - p));
     const std::uint32_t count = count_of(rule, p);
     record_run run = {&record_rules[p[0]], count, length == 0 ? 0u : 1u};
     const unsigned char *const last = end - length;
     // Most runs of a mixed load file are of one record: no call and no
     // division for them.
-    if (length == 0 || rule.stops || !same_record(rule, count, p + length, last))
+    if (length == 0 || !same_record(rule, count, p + length, last))
         return run;
     const unsigned char *const q = run_end<kind>(p + length, length, count, last);
     run.records = static_cast<std::uint32_t>(static_cast<std::size_t>(q - p) / length);
@@ -146,7 +137,7 @@ void put_bodies(const record_run &run, const unsigned char *p, image_writer &ima
 {
     const std::size_t count = run.count;
     const std::size_t length = record_length(run);
-    const unsigned char *body = p + run.rule->kind.head_size;
+    const unsigned char *body = p + run.rule->head_size;
     for (std::size_t left = run.records; left > 0;) {
         const std::size_t fit = runs_that_fit(image, left, count);
         if (count <= short_run_copy)
@@ -204,88 +195,47 @@ constexpr auto convert_steps(std::index_sequence<kinds...>)
 
 constexpr std::make_index_sequence<record_kinds + 1> every_kind;
 
-// A rule as the steps for changing kinds read it: eight bytes, so that
-// the load of a code's rule waits for nothing but the code, scaled in the
-// address. A record's length is two loads and three operations behind the
-// one before it, and that chain is what such a load file costs.
-struct alignas(8) changing_rule {
-    std::uint8_t head_size; // 0 for a record that the steps leave
-    std::uint8_t count_shift;
-    std::uint8_t body_and_span; // bit 0: adds its body; above: last_code - first_code
-    std::uint8_t first_code;
-    std::uint16_t body_mask;
-    std::uint16_t added_mask; // the count where it is what the record adds
-};
-
-// The count is found by a shift of the eight bytes behind the code.
-// Counts wider than 16 bits, which no kind has today, are left to the run
-// loops.
-constexpr changing_rule changing_rule_of(const record_rule &rule)
+// `copy` bytes at `from` into `to` where `keep` is 1, else as many zeros:
+// the bytes masked, with no branch, where a mixed load file would
+// mispredict one.
+template <std::size_t copy>
+inline void copy_or_zero(unsigned char *to, const unsigned char *from, unsigned keep)
 {
-    const record_effect effect = rule.kind.effect;
-    const bool leaves = rule.stops || rule.count_mask > 0xFFFF;
-    const bool adds_count = effect == record_effect::bytes || effect == record_effect::zeros;
-    const unsigned span = rule.kind.last_code - rule.kind.first_code;
-    return {static_cast<std::uint8_t>(leaves ? 0 : rule.kind.head_size),
-            static_cast<std::uint8_t>(8 * (rule.count_at - 1)),
-            static_cast<std::uint8_t>(span << 1 | (effect == record_effect::bytes)),
-            rule.kind.first_code,
-            static_cast<std::uint16_t>(rule.body_mask),
-            static_cast<std::uint16_t>(adds_count ? rule.count_mask : 0)};
-}
-
-constexpr std::array<changing_rule, 256> make_changing_rules()
-{
-    std::array<changing_rule, 256> rules{};
-    for (std::size_t code = 0; code < rules.size(); code++)
-        rules[code] = changing_rule_of(record_rules[code]);
-    return rules;
-}
-
-constexpr std::array<changing_rule, 256> changing_rules = make_changing_rules();
-static_assert(sizeof(changing_rule) == 8, "a code's rule is found by a scaled index");
-template <std::size_t kind>
-constexpr changing_rule changing_rule_numbered = changing_rule_of(rule_numbered(kind));
-static_assert(changing_rule_numbered<record_kinds>.head_size == 0, "bad records are left");
-
-// `one` where `pick_one` is 1, else `other` (where it is 0), with no branch: compilers branch
-// on a choice of pointers, which a mixed load file would mispredict, and
-// an index into an array of the two costs two stores and a load.
-inline const unsigned char *either(unsigned pick_one, const unsigned char *one,
-                                   const unsigned char *other)
-{
-    const auto a = reinterpret_cast<std::uintptr_t>(one);
-    const auto b = reinterpret_cast<std::uintptr_t>(other);
-    return reinterpret_cast<const unsigned char *>(b ^ ((a ^ b) & (0 - std::uintptr_t{pick_one})));
+    const std::uint64_t mask = 0 - std::uint64_t{keep};
+    for (std::size_t i = 0; i < copy; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        word &= mask;
+        std::memcpy(to + i, &word, 8);
+    }
 }
 
 // The record at `p` of the kind `rule` describes, put into the image
 // block at `used` when it is one the steps for changing kinds take: whole
-// before `end`, adding at most `copy` bytes, and not the first of a run
-// of three or more of one kind and count, which the run loops take. Gives the record
-// behind it, or nullptr where it leaves the record.
-template <std::size_t copy>
+// before `end`, adding at most the step's fixed-size copy, and not the first of a run
+// of three or more of one kind and count, which the run loops take.
+// Gives the record behind it, or nullptr where it leaves the record. A
+// record's length is two loads and three operations behind the one
+// before it, and that chain is what such a load file costs.
+template <bool by_kind>
 [[gnu::always_inline]] inline const unsigned char *
-put_changing(const changing_rule &rule, const unsigned char *p, const unsigned char *end,
+put_changing(const record_rule &rule, const unsigned char *p, const unsigned char *end,
              unsigned char *block, std::size_t &used)
 {
-    // The fields are read before the rule says where they stand.
-    const std::uint64_t fields = load_64(p + 1);
+    constexpr std::size_t copy = by_kind ? kind_copy : changing_copy;
+    // The fields are read before the rule says whether they mean anything.
+    const record_shape shape = shape_of(rule, p);
     if (rule.head_size == 0)
         return nullptr;
-    const std::uint64_t field = fields >> rule.count_shift;
     // Within the window's spare bytes, wherever p stands.
     const unsigned char *const body = p + rule.head_size;
-    const auto body_size = static_cast<std::ptrdiff_t>(field & rule.body_mask);
-    const std::uint64_t added = field & rule.added_mask;
-    if (body_size > end - body || added > copy)
+    if (static_cast<std::ptrdiff_t>(shape.body) > end - body || shape.added > copy)
         return nullptr;
-    const unsigned char *const next = body + body_size;
-    // The bits of the count that set the length or what is added.
-    const std::uint64_t count_mask = rule.body_mask | rule.added_mask;
+    const unsigned char *const next = body + shape.body;
     const auto alike = [&](const unsigned char *q) {
-        return static_cast<std::uint8_t>(q[0] - rule.first_code) <= rule.body_and_span >> 1 &&
-               (((load_64(q + 1) >> rule.count_shift) ^ field) & count_mask) == 0;
+        return static_cast<std::uint8_t>(q[0] - rule.first_code) <=
+                   rule.flags_and_span >> rule_span_shift &&
+               shape_of(rule, q).count == shape.count;
     };
     // A run of three or more: the run loops take it. Two alike, which a
     // mix of kinds often has, cost less here than a hand-over. A record
@@ -294,9 +244,12 @@ put_changing(const changing_rule &rule, const unsigned char *p, const unsigned c
     const std::ptrdiff_t length = next - p;
     if (next < end && alike(next) && end - next > length && alike(next + length))
         return nullptr;
-    // The body's bytes, or as many zeros, chosen with no branch.
-    std::memcpy(block + used, either(rule.body_and_span & 1, body, run_of_zeros), copy);
-    used += added;
+    const bool adds_body = (rule.flags_and_span & rule_adds_body) != 0;
+    if constexpr (by_kind) // the rule is known when compiling
+        std::memcpy(block + used, adds_body ? body : run_of_zeros, copy);
+    else // a fill's zeros are the bytes behind its head, masked
+        copy_or_zero<copy>(block + used, body, adds_body);
+    used += shape.added;
     return next;
 }
 
@@ -310,32 +263,34 @@ put_kind_changing(std::size_t index, const unsigned char *p, const unsigned char
 {
     const unsigned char *next = nullptr;
     static_cast<void>(((index == kinds &&
-                        (next = put_changing<kind_copy>(changing_rule_numbered<kinds>, p, end,
+                        (next = put_changing<true>(rule_numbered(kinds), p, end,
                                                         block, used),
                          true)) ||
                        ...));
     return next;
 }
 
-// The records taken from `p` by `put`, up to `stop_at`, each code's
-// guess scored. The block is left with room, never full: only put_bytes
-// writes it out.
-template <bool guessing, std::size_t copy, typename put_record>
-inline const unsigned char *convert_changing_with(const unsigned char *p,
-                                                  const unsigned char *stop_at,
-                                                  image_writer &image, kind_guess &guess,
-                                                  put_record put)
+// The records taken from `p` up to `stop_at`, by a branch on the kind or
+// with none, each code's guess scored by the first. The block is left
+// with room, never full: only put_bytes writes it out.
+template <bool by_kind>
+[[gnu::always_inline]] inline const unsigned char *
+convert_changing_with(const unsigned char *p, const unsigned char *stop_at,
+                      const unsigned char *end, image_writer &image, kind_guess &guess)
 {
+    constexpr std::size_t copy = by_kind ? kind_copy : changing_copy;
     unsigned char *const block = image.block.bytes;
     std::size_t used = image.used;
     std::uint32_t last_code = guess.last_code;
     std::int32_t score = guess.score;
     while (p < stop_at && used < image_block_size - copy) {
         const std::uint8_t code = p[0];
-        const unsigned char *const next = put(code, p, block, used);
+        const unsigned char *const next =
+            by_kind ? put_kind_changing(kinds_of_codes[code], p, end, block, used, every_kind)
+                    : put_changing<false>(record_rules[code], p, end, block, used);
         if (next == nullptr)
             break;
-        if (guessing) {
+        if (by_kind) {
             // Beside the chain from one record to the next, and with no
             // branch of its own.
             const std::int32_t held = guess.next_code[last_code] == code;
@@ -358,22 +313,14 @@ inline const unsigned char *convert_changing_with(const unsigned char *p,
 convert_changing(const unsigned char *p, const unsigned char *stop_at, const unsigned char *end,
                  image_writer &image, kind_guess &guess)
 {
-    const auto put = [end](std::uint8_t code, const unsigned char *q, unsigned char *block,
-                           std::size_t &used) {
-        return put_changing<changing_copy>(changing_rules[code], q, end, block, used);
-    };
-    return convert_changing_with<false, changing_copy>(p, stop_at, image, guess, put);
+    return convert_changing_with<false>(p, stop_at, end, image, guess);
 }
 
 [[gnu::noinline, gnu::aligned(64)]] const unsigned char *
 convert_changing_by_kind(const unsigned char *p, const unsigned char *stop_at,
                          const unsigned char *end, image_writer &image, kind_guess &guess)
 {
-    const auto put = [end](std::uint8_t code, const unsigned char *q, unsigned char *block,
-                           std::size_t &used) {
-        return put_kind_changing(record_rules[code].index, q, end, block, used, every_kind);
-    };
-    return convert_changing_with<true, kind_copy>(p, stop_at, image, guess, put);
+    return convert_changing_with<true>(p, stop_at, end, image, guess);
 }
 
 void choose_changing_step(kind_guess &guess, std::size_t taken)
@@ -394,7 +341,7 @@ void choose_changing_step(kind_guess &guess, std::size_t taken)
 record_run measure_run(const unsigned char *p, const unsigned char *end)
 {
     constexpr auto steps = measure_steps(every_kind);
-    return steps[record_rules[p[0]].index](p, end);
+    return steps[kinds_of_codes[p[0]]](p, end);
 }
 
 bool convert_records_ahead(load_reader &reader, image_writer &image, kind_guess &guess)
@@ -416,15 +363,16 @@ bool convert_records_ahead(load_reader &reader, image_writer &image, kind_guess 
             break;
         if (p >= stop_at)
             continue; // the step stopped where it was told, not at a record it leaves
-        const record_rule &rule = record_rules[p[0]];
-        if (rule.stops) {
-            if (rule.kind.effect == record_effect::bad_record)
+        const std::uint8_t index = kinds_of_codes[p[0]];
+        const record_kind kind = kind_numbered(index);
+        if (kind.effect == record_effect::end || kind.effect == record_effect::bad_record) {
+            if (kind.effect == record_effect::bad_record)
                 report_bad_record(p[0]);
-            p += rule.kind.head_size; // a code alone, which p < end holds
+            p += kind.head_size; // a code alone, which p < end holds
             over = true;
             break;
         }
-        const unsigned char *const next = steps[rule.index](p, end, image);
+        const unsigned char *const next = steps[index](p, end, image);
         if (next == p)
             break; // cut by the window's end
         p = next;

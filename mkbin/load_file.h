@@ -149,6 +149,36 @@ inline void put_zeros(image_writer &writer, std::size_t count)
 // Writes what a bad record with the code `code` stops the conversion with.
 void report_bad_record(unsigned code);
 
+// Little-endian fields where they stand, wherever that is.
+inline std::uint32_t load_32(const unsigned char *p)
+{
+    return p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+inline std::uint64_t load_64(const unsigned char *p)
+{
+    return load_32(p) | std::uint64_t{load_32(p + 4)} << 32;
+}
+
+// What the record at `p` is, read by the rule of its code: the bytes of
+// its body behind its head (of rule.head_size bytes), its count, and how
+// many bytes it adds to the image. It lies whole where its head and body
+// are within the bytes there. Every decoder that reads records where they
+// stand reads them so. Reads the eight bytes behind the code, which may
+// be spare bytes of the window.
+struct record_shape {
+    std::uint64_t body;
+    std::uint64_t count;
+    std::uint64_t added;
+};
+
+inline record_shape shape_of(const record_rule &rule, const unsigned char *p)
+{
+    const std::uint64_t field = load_64(p + 1) >> rule.count_shift;
+    return {field & rule.body_mask, field & count_mask(rule), field & rule.added_mask};
+}
+
 // Records of one kind and one count in a row: the usual shape of a load
 // file. `records` is 0 where the first of them does not lie whole among
 // the bytes measured; a window holds fewer than 2^32 records.
@@ -161,7 +191,7 @@ struct record_run {
 // The length of each record of `run`, head and body.
 inline std::size_t record_length(const record_run &run)
 {
-    return run.rule->kind.head_size + (run.count & run.rule->body_mask);
+    return run.rule->head_size + (run.count & run.rule->body_mask);
 }
 
 // The run of the record at `p`, among the bytes up to `end`, of which the

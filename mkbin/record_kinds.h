@@ -116,56 +116,93 @@ constexpr record_kind kind_numbered(std::size_t index)
     return index < record_kinds ? load_file_records[index] : bad_record_kind;
 }
 
-// A record kind as the decoders use it: the count is the 32 bits at
-// `count_at` masked by `count_mask`, and the bytes behind the head are the
-// count masked by `body_mask`. `stops` marks the end and bad records. A
-// rule is a power of two in size, so that the one for a code is found by
-// a shift.
-struct alignas(32) record_rule {
-    record_kind kind;
-    std::uint8_t index; // in load_file_records; record_kinds for bad records
-    std::uint8_t count_at;
-    std::uint8_t stops;
-    std::uint32_t count_mask;
-    std::uint32_t body_mask;
+// The kind numbered `index` of each code.
+constexpr std::array<std::uint8_t, 256> make_kinds_of_codes()
+{
+    std::array<std::uint8_t, 256> kinds{};
+    for (std::uint8_t &kind : kinds) // std::fill is no constexpr in C++17
+        kind = static_cast<std::uint8_t>(record_kinds); // cppcheck-suppress useStlAlgorithm
+    for (std::size_t i = 0; i < record_kinds; i++) {
+        const record_kind &kind = load_file_records[i];
+        for (unsigned code = kind.first_code; code <= kind.last_code; code++)
+            kinds[code] = static_cast<std::uint8_t>(i);
+    }
+    return kinds;
+}
+
+inline constexpr std::array<std::uint8_t, 256> kinds_of_codes = make_kinds_of_codes();
+
+// A record kind as the decoders read it, made from its row of the table:
+// eight bytes, so that the rule of a code is found by a scaled index and
+// its load waits for nothing but the code. The count is the eight bytes
+// behind the code shifted right by `count_shift`; of its low 16 bits,
+// `body_mask` gives the bytes behind the head and `added_mask` the bytes
+// the record adds. `flags_and_span` holds rule_adds_body, and above
+// rule_span_shift the count of its kind's codes past `first_code`. The
+// end and bad records, which stop the conversion, have a head size of 0
+// here: the decoders that read rules leave them to the code that stops.
+struct alignas(8) record_rule {
+    std::uint8_t head_size; // bytes, code included; 0 where the record stops
+    std::uint8_t count_shift;
+    std::uint8_t flags_and_span;
+    std::uint8_t first_code;
+    std::uint16_t body_mask;
+    std::uint16_t added_mask;
 };
+
+constexpr std::uint8_t rule_adds_body = 1;
+constexpr unsigned rule_span_shift = 1;
+
+// A kind's codes, past its first, fit above rule_span_shift.
+constexpr bool spans_fit_their_rules()
+{
+    for (const record_kind &kind : load_file_records)
+        if (kind.last_code - kind.first_code >= 1 << (8 - rule_span_shift)) // cppcheck-suppress useStlAlgorithm
+            return false;
+    return true;
+}
+static_assert(spans_fit_their_rules(), "a kind has at most 128 codes");
 
 constexpr std::uint32_t width_mask(unsigned width)
 {
     return width == 0 ? 0 : width == 4 ? 0xFFFFFFFF : (std::uint32_t{1} << 8 * width) - 1;
 }
 
-// The rule of the kind numbered `index` (see kind_numbered).
+// The rule of the kind numbered `index` (see kind_numbered). Of every
+// count only the low 16 bits count (counts_fit_their_effects).
 constexpr record_rule rule_numbered(std::size_t index)
 {
     const record_kind kind = kind_numbered(index);
-    std::uint32_t mask = width_mask(kind.count_width);
-    if (kind.effect == record_effect::zeros)
-        mask &= 0xFFFF;
-    const bool stops = kind.effect == record_effect::end || kind.effect == record_effect::bad_record;
-    return {kind,
-            static_cast<std::uint8_t>(index),
-            static_cast<std::uint8_t>(kind.head_size - kind.count_width),
-            stops,
-            mask,
-            kind.effect == record_effect::zeros ? 0 : mask};
+    const auto mask = static_cast<std::uint16_t>(width_mask(kind.count_width) & 0xFFFF);
+    const bool stops =
+        kind.effect == record_effect::end || kind.effect == record_effect::bad_record;
+    const bool adds_body = kind.effect == record_effect::bytes;
+    const bool adds_count = adds_body || kind.effect == record_effect::zeros;
+    const unsigned span = stops ? 0 : kind.last_code - kind.first_code;
+    return {static_cast<std::uint8_t>(stops ? 0 : kind.head_size),
+            static_cast<std::uint8_t>(8 * (kind.head_size - kind.count_width - 1)),
+            static_cast<std::uint8_t>(span << rule_span_shift | (adds_body ? rule_adds_body : 0)),
+            kind.first_code,
+            static_cast<std::uint16_t>(kind.effect == record_effect::zeros ? 0 : mask),
+            static_cast<std::uint16_t>(adds_count ? mask : 0)};
 }
 
 constexpr std::array<record_rule, 256> make_record_rules()
 {
     std::array<record_rule, 256> rules{};
-    for (record_rule &rule : rules) // std::fill is no constexpr in C++17
-        rule = rule_numbered(record_kinds); // cppcheck-suppress useStlAlgorithm
-    for (std::size_t i = 0; i < record_kinds; i++) {
-        const record_kind &kind = load_file_records[i];
-        for (unsigned code = kind.first_code; code <= kind.last_code; code++)
-            rules[code] = rule_numbered(i);
-    }
+    for (std::size_t code = 0; code < rules.size(); code++)
+        rules[code] = rule_numbered(kinds_of_codes[code]);
     return rules;
 }
 
 // The rule of each code.
 inline constexpr std::array<record_rule, 256> record_rules = make_record_rules();
-static_assert(sizeof(record_rule) == 32, "a rule is half a cache line");
+static_assert(sizeof(record_rule) == 8, "a code's rule is found by a scaled index");
+
+// The bits of a rule's count that set the record's length or what it adds.
+constexpr std::uint16_t count_mask(const record_rule &rule)
+{
+    return rule.body_mask | rule.added_mask;
+}
 
 #endif

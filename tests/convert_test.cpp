@@ -45,6 +45,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, Conversions,
                          testing::ValuesIn(conversion_cases),
                          name_of_what<ConversionCase>);
 
+// What a record is, as every decoder that reads records where they stand
+// reads it: its body behind the head, its count and what it adds. The
+// spare bytes behind the record are zero, or other records' bytes.
+struct ShapeCase {
+    const char *what;
+    const char *record; // hex, then whatever follows it
+    unsigned head;      // its head's size in its rule; 0 for the end and bad records
+    std::uint64_t body, count, added;
+};
+
+const ShapeCase shape_cases[] = {
+    {"data of two bytes", "0A 34 12 02 00 41 42", 5, 2, 2, 2},
+    {"data of the largest count", "0A 00 00 FF FF", 5, 0xFFFF, 0xFFFF, 0xFFFF},
+    {"a fill counts its low 16 bits", "0F 00 00 03 00 01 00", 7, 0, 3, 3},
+    {"a fill of 2^16 zeros adds none", "0F 00 00 00 00 01 00", 7, 0, 0, 0},
+    {"a byte-counted skip", "07 FF FF FF FF 02 AA BB", 6, 2, 2, 0},
+    {"a word-counted skip", "19 FF FF FF FF FF FF 02 01", 9, 0x102, 0x102, 0},
+    {"a value of every code has no count", "17 FF FF FF FF | 0A 00 00 02 00", 5, 0, 0, 0},
+    {"the end record", "05 | 0A 00 00 02 00", 0, 0, 0, 0},
+    {"a bad record", "06 | 0A 00 00 02 00", 0, 0, 0, 0},
+};
+
+class RecordShapes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(RecordShapes, AreReadByTheRuleOfTheirCode)
+{
+    const ShapeCase &c = GetParam();
+    std::string bytes = from_hex(c.record);
+    bytes.resize(bytes.size() + run_slack);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const record_rule &rule = record_rules[p[0]];
+    const record_shape shape = shape_of(rule, p);
+    EXPECT_EQ(rule.head_size, c.head);
+    EXPECT_EQ(shape.body, c.body);
+    EXPECT_EQ(shape.count, c.count);
+    EXPECT_EQ(shape.added, c.added);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordShapes, testing::ValuesIn(shape_cases), name_of_what<ShapeCase>);
+
 // The run at the start of `hex`, measured as in a window: with spare
 // bytes, zero, behind.
 record_run measured(const std::string &hex)
