@@ -209,9 +209,14 @@ record_run measure_run(const unsigned char *p, const unsigned char *end);
 // it grows where more than three in four hold; it is kept within
 // `score_limit` of 0, so that a change of the records turns it within
 // some hundreds of records. The image is the same whichever step runs.
+// The fuzz target and the small-window build of the unit tests try again
+// after a few hundred bytes, so that both steps meet every kind of input.
+#ifndef MKBIN_TRIAL_INTERVAL
+#define MKBIN_TRIAL_INTERVAL (1 << 21)
+#endif
 struct kind_guess {
     static constexpr std::int32_t score_limit = 1024;
-    static constexpr std::size_t trial_interval = std::size_t{1} << 21;
+    static constexpr std::size_t trial_interval = MKBIN_TRIAL_INTERVAL;
     std::uint8_t next_code[256] = {};
     std::uint32_t last_code = 0;
     std::int32_t score = 0;
