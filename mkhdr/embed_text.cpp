@@ -191,3 +191,87 @@ std::string definition_text(const embedding &array, const file_facts &facts)
     text += "#include \"mkbin/define-array.h\"\n";
     return text;
 }
+
+std::string index_name_fault(const std::string &name)
+{
+    const std::string shown = "'" + comment_text(name) + "'";
+    if (name.empty())
+        return "an empty name";
+    if (name.find_first_of(std::string("\n\r\0", 3)) != std::string::npos)
+        return "the name " + shown + " holds the end of a line";
+    const std::string parts = "/" + name + "/";
+    if (parts.find("//") != std::string::npos || parts.find("/./") != std::string::npos ||
+        parts.find("/../") != std::string::npos)
+        return "the name " + shown +
+               " is not a path below the index's folder (an empty, . or .. part)";
+    return "";
+}
+
+std::string read_index_list(const std::string &list, std::vector<index_entry> &entries)
+{
+    entries.clear();
+    for (std::size_t at = 0; at < list.size();) {
+        std::size_t end = list.find('\n', at);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string line = list.substr(at, end - at);
+        at = end + 1;
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos)
+            return "the line '" + comment_text(line) + "' of the list names no file";
+        index_entry entry{line.substr(0, blank), line.substr(blank + 1)};
+        std::string fault = array_name_fault(entry.array);
+        if (fault.empty())
+            fault = index_name_fault(entry.name);
+        if (!fault.empty())
+            return fault;
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const index_entry &a, const index_entry &b) { return a.name < b.name; });
+    for (std::size_t i = 1; i < entries.size(); i++)
+        if (entries[i].name == entries[i - 1].name)
+            return "two files have the name '" + comment_text(entries[i].name) + "'";
+    return "";
+}
+
+namespace {
+
+std::string index_guard(const std::string &index, const std::string &prefix)
+{
+    embedding named;
+    named.name = index;
+    named.prefix = prefix;
+    return "MKBIN_INDEX_" + guard(named).substr(std::string("MKBIN_H_").size());
+}
+
+} // namespace
+
+std::string index_declaration_text(const std::string &index, const std::string &prefix,
+                                   std::size_t count)
+{
+    const std::string guarded = index_guard(index, prefix);
+    return "/* Made by mkhdr: the index " + index + " of " + std::to_string(count) +
+           " files; do not edit. */\n#ifndef " + guarded + "\n" + define_line(guarded, "") +
+           define_line("MKBIN_INDEX", index) +
+           define_line("MKBIN_INDEX_COUNT", std::to_string(count)) +
+           "#include \"mkbin/declare-index.h\"\n#endif\n";
+}
+
+std::string index_definition_text(const std::string &index, const std::string &prefix,
+                                  const std::vector<index_entry> &entries)
+{
+    std::string text = "/* Made by mkhdr: the index " + index + " of " +
+                       std::to_string(entries.size()) + " files; do not edit. */\n";
+    text += "#include \"" + prefix + "/" + index + ".h\"\n";
+    for (const index_entry &entry : entries)
+        text += "#include \"" + prefix + "/" + entry.array + ".h\"\n";
+    text += "\nconst struct mkbin_entry " + index + "_entries[" +
+            std::to_string(entries.empty() ? 1 : entries.size()) + "] = {\n";
+    for (const index_entry &entry : entries)
+        text += "    {" + c_string(entry.name) + ", " + std::to_string(entry.name.size()) + ", " +
+                entry.array + ", " + entry.array + "_size},\n";
+    if (entries.empty())
+        text += "    {0, 0, 0, 0},\n";
+    return text + "};\n";
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One array, as the build asks for it.
 struct embedding {
@@ -50,5 +51,29 @@ bool includable(const std::string &path);
 
 std::string declaration_text(const embedding &array, const file_facts &facts);
 std::string definition_text(const embedding &array, const file_facts &facts);
+
+// A file of an index: the array that holds it, and its name in the index.
+struct index_entry {
+    std::string array;
+    std::string name;
+};
+
+// Why `name` can't name a file in an index (a path below its folder, with
+// / between folders, no empty, . or .. part, and nothing that would end a
+// line), or empty when it can.
+std::string index_name_fault(const std::string &name);
+
+// The entries of a list of files, a line each: the array's name, one
+// blank, the file's name in the index. Gives why the list can't be an
+// index, or empty; the entries come in the order of their names' bytes.
+std::string read_index_list(const std::string &list, std::vector<index_entry> &entries);
+
+// The header that declares the index `index` of `count` files, and the
+// source that defines its entries, which includes each array's header
+// from the folder `prefix`.
+std::string index_declaration_text(const std::string &index, const std::string &prefix,
+                                   std::size_t count);
+std::string index_definition_text(const std::string &index, const std::string &prefix,
+                                  const std::vector<index_entry> &entries);
 
 #endif

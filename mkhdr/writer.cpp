@@ -13,8 +13,11 @@ namespace fs = std::filesystem;
 
 const char usage[] =
     "usage: mkhdr [options] NAME FILE HEADER SOURCE\n"
+    "       mkhdr --index [--prefix FOLDER] NAME LIST HEADER SOURCE\n"
     "  writes HEADER, which declares the array NAME holding the bytes of FILE,\n"
-    "  and SOURCE, which defines it\n"
+    "  and SOURCE, which defines it; or, with --index, the index NAME of the\n"
+    "  files that LIST names, a line each: the array that holds the file (whose\n"
+    "  header mkhdr wrote), a blank, and its name in the index\n"
     "  --items TEXT        mkarr's text of FILE, for compilers with neither\n"
     "                      .incbin nor #embed\n"
     "  --write-items TEXT  the same, written by mkhdr as mkarr writes it\n"
@@ -25,7 +28,8 @@ const char usage[] =
     "  --dll-export        export the array by name from the Windows DLL that\n"
     "                      holds it\n"
     "  --prefix FOLDER     the folder of the include line (default mkbin)\n"
-    "  --from TEXT         what the files say they were made from (default FILE)\n";
+    "  --from TEXT         what the files say they were made from (default FILE)\n"
+    "  --index             write an index of arrays, found by their files' names\n";
 
 // The options that take a value, and where it goes.
 std::string *value_of(const std::string &option, embedding &array)
@@ -98,6 +102,8 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
         } else if (argument == "--help") {
             request.help = true;
             return "";
+        } else if (argument == "--index") {
+            request.index = true;
         } else if (bool *flag = flag_of(argument, array)) {
             *flag = true;
         } else if (std::string *value = value_of(argument, array)) {
@@ -134,6 +140,9 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
         return "an array is --private or --dll-export, not both";
     if (request.header == request.source)
         return "HEADER and SOURCE are the same file";
+    if (request.index && (!array.items.empty() || !array.align.empty() || !array.section.empty() ||
+                          array.null_terminated || array.is_private || array.dll_export))
+        return "an index takes no option but --prefix: its files' arrays take theirs";
     return "";
 }
 
@@ -252,6 +261,37 @@ std::string write_if_changed(const std::string &path, const std::string &text)
     });
 }
 
+namespace {
+
+// The index that the request's list names.
+int write_index(const writer_request &request, std::FILE *messages)
+{
+    std::error_code ec;
+    std::string fault;
+    std::vector<index_entry> entries;
+    if (!fs::is_regular_file(fs::u8path(request.array.file), ec))
+        fault = "the list " + request.array.file + " is not a file";
+    else
+        fault = read_index_list(held_text(request.array.file), entries);
+    if (!fault.empty()) {
+        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        return writer_refused;
+    }
+    const embedding &index = request.array;
+    const std::string header = index_declaration_text(index.name, index.prefix, entries.size());
+    fault = write_if_changed(request.header, header);
+    if (fault.empty())
+        fault = write_if_changed(request.source,
+                                 index_definition_text(index.name, index.prefix, entries));
+    if (!fault.empty()) {
+        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        return writer_write_failed;
+    }
+    return writer_done;
+}
+
+} // namespace
+
 int run_writer(const std::vector<std::string> &arguments, std::FILE *messages)
 {
     writer_request request;
@@ -260,6 +300,8 @@ int run_writer(const std::vector<std::string> &arguments, std::FILE *messages)
         std::fputs(usage, stdout);
         return std::fflush(stdout) == 0 ? writer_done : writer_write_failed;
     }
+    if (fault.empty() && request.index)
+        return write_index(request, messages);
     file_facts facts;
     if (fault.empty())
         fault = read_file_facts(request.array.file, facts);

@@ -18,6 +18,7 @@ struct writer_request {
     embedding array;
     std::string header;
     std::string source;
+    bool index = false; // FILE lists the files of the index NAME
     bool help = false;
 };
 

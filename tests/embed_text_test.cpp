@@ -160,6 +160,75 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"HeaderIsSource", {"n", "f", "same", "same"}, "HEADER and SOURCE are the same file"}),
     [](const testing::TestParamInfo<LineCase> &info) { return info.param.what; });
 
+// An index's list: a line a file, the array, a blank, and its name.
+struct ListCase {
+    std::string what;
+    std::string list;
+    std::string fault; // the start of the reason, or empty
+    std::vector<std::string> names; // in the index's order
+};
+
+class IndexLists : public testing::TestWithParam<ListCase> {};
+
+TEST_P(IndexLists, AreReadIntoNamesInTheOrderOfTheirBytes)
+{
+    const ListCase &c = GetParam();
+    std::vector<index_entry> entries;
+    const std::string fault = read_index_list(c.list, entries);
+    EXPECT_EQ(fault.substr(0, c.fault.size()), c.fault) << c.what;
+    EXPECT_EQ(fault.empty(), c.fault.empty()) << c.what << ": " << fault;
+    if (c.fault.empty()) {
+        std::vector<std::string> names;
+        for (const index_entry &entry : entries)
+            names.push_back(entry.name);
+        EXPECT_EQ(names, c.names) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, IndexLists,
+    testing::Values(
+        ListCase{"Empty", "", "", {}},
+        ListCase{"BytesNotSignedCharacters", "a_1 z.txt\na_2 \xc3\xa4hm.txt\na_3 Z.txt\na_4 sub dir/b c\n", "",
+                 {"Z.txt", "sub dir/b c", "z.txt", "\xc3\xa4hm.txt"}},
+        ListCase{"ALastLineWithoutItsEnd", "a_1 b\na_2 a", "", {"a", "b"}},
+        ListCase{"ANameThatIsAPrefixOfAnother", "a_1 ab\na_2 a\na_3 a/b", "", {"a", "a/b", "ab"}},
+        ListCase{"TwoFilesOfOneName", "a_1 x\na_2 x\n", "two files have the name 'x'", {}},
+        ListCase{"NoName", "a_1\n", "the line 'a_1' of the list names no file", {}},
+        ListCase{"BadArray", "a-1 x\n", "'a-1' is not a C identifier", {}},
+        ListCase{"EmptyName", "a_1 \n", "an empty name", {}},
+        ListCase{"ParentFolder", "a_1 ../x\n", "the name '../x' is not a path below the index's folder", {}},
+        ListCase{"TrailingSlash", "a_1 x/\n", "the name 'x/' is not a path below", {}},
+        ListCase{"Absolute", "a_1 /x\n", "the name '/x' is not a path below", {}},
+        ListCase{"Dot", "a_1 a/./x\n", "the name 'a/./x' is not a path below", {}},
+        ListCase{"CarriageReturn", "a_1 x\r\n", "the name 'x?' holds the end of a line", {}}),
+    [](const testing::TestParamInfo<ListCase> &info) { return info.param.what; });
+
+TEST(Texts, TheIndexHeaderNamesTheIndexAndItsCount)
+{
+    EXPECT_EQ(index_declaration_text("assets", "mkbin/ui", 2),
+              "/* Made by mkhdr: the index assets of 2 files; do not edit. */\n"
+              "#ifndef MKBIN_INDEX_assets_IN_mkbin_ui\n#define MKBIN_INDEX_assets_IN_mkbin_ui\n"
+              "#define MKBIN_INDEX assets\n#define MKBIN_INDEX_COUNT 2\n"
+              "#include \"mkbin/declare-index.h\"\n#endif\n");
+}
+
+TEST(Texts, TheIndexSourceHoldsTheEntriesInOrder)
+{
+    std::vector<index_entry> entries;
+    ASSERT_EQ(read_index_list("assets_b b \"q\".txt\nassets_a a\\\xc3\xa4\n", entries), "");
+    EXPECT_EQ(index_definition_text("assets", "mkbin", entries),
+              "/* Made by mkhdr: the index assets of 2 files; do not edit. */\n"
+              "#include \"mkbin/assets.h\"\n#include \"mkbin/assets_a.h\"\n#include \"mkbin/assets_b.h\"\n\n"
+              "const struct mkbin_entry assets_entries[2] = {\n"
+              "    {\"a\\\\\\303\\244\", 4, assets_a, assets_a_size},\n"
+              "    {\"b \\\"q\\\".txt\", 9, assets_b, assets_b_size},\n};\n");
+    EXPECT_EQ(index_definition_text("none", "mkbin", {}),
+              "/* Made by mkhdr: the index none of 0 files; do not edit. */\n"
+              "#include \"mkbin/none.h\"\n\nconst struct mkbin_entry none_entries[1] = {\n"
+              "    {0, 0, 0, 0},\n};\n");
+}
+
 TEST(Files, AreReadWholeForTheirSizeAndHash)
 {
     TempDir dir;

@@ -65,6 +65,20 @@ TEST_F(MkhdrProgram, LeavesFilesWhoseTextIsTheSameUntouched)
     EXPECT_EQ(files(), (std::set<std::string>{"a.bin", "a.h", "a.c", "a.ARR"}));
 }
 
+TEST_F(MkhdrProgram, WritesAnIndexOfTheListedArrays)
+{
+    put("assets.list", "assets_2 b.txt\nassets_1 a b/c.txt\n");
+    RunResult result = mkhdr({"--index", "assets", "assets.list", "include/mkbin/assets.h", "assets.c"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(files(), (std::set<std::string>{"assets.list", "include/mkbin/assets.h", "assets.c"}));
+    EXPECT_EQ(got("include/mkbin/assets.h").substr(0, 60), "/* Made by mkhdr: the index assets of 2 files; do not edit. ");
+    EXPECT_NE(got("assets.c").find("{\"a b/c.txt\", 9, assets_1, assets_1_size},\n"
+                                   "    {\"b.txt\", 5, assets_2, assets_2_size},"),
+              std::string::npos)
+        << got("assets.c");
+}
+
 struct RefusalCase {
     std::string what;
     std::vector<std::string> args;
@@ -76,6 +90,7 @@ class MkhdrRefusal : public MkhdrProgram, public testing::WithParamInterface<Ref
 TEST_P(MkhdrRefusal, SaysWhyWithStatus1AndWritesNothing)
 {
     put("logo.png", "abc");
+    put("two.list", "x_1 a\nx_2 a\n");
     RunResult result = mkhdr(GetParam().args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -84,7 +99,7 @@ TEST_P(MkhdrRefusal, SaysWhyWithStatus1AndWritesNothing)
     if (at != std::string::npos)
         message.replace(at, 3, fs::path(dir.path).lexically_normal().generic_string());
     EXPECT_EQ(result.err, "mkhdr: " + message + "\n");
-    EXPECT_EQ(files(), std::set<std::string>{"logo.png"});
+    EXPECT_EQ(files(), (std::set<std::string>{"logo.png", "two.list"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "the include folder '../up' is not a relative folder of plain names (letters, digits, _ + - . and /)"},
         RefusalCase{"MissingFile", {"logo", "none.png", "a.h", "a.c"}, "can't open DIR/none.png: No such file or directory"},
         RefusalCase{"Folder", {"logo", ".", "a.h", "a.c"}, "DIR is a folder, not a file"},
-        RefusalCase{"TooFewOperands", {"logo", "logo.png"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"}),
+        RefusalCase{"TooFewOperands", {"logo", "logo.png"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
+        RefusalCase{"IndexOfTwoNamesAlike", {"--index", "x", "two.list", "x.h", "x.c"}, "two files have the name 'a'"},
+        RefusalCase{"IndexWithAnArraysOption", {"--index", "--align", "4", "x", "two.list", "x.h", "x.c"},
+                    "an index takes no option but --prefix: its files' arrays take theirs"},
+        RefusalCase{"IndexOfNoList", {"--index", "x", ".", "x.h", "x.c"}, "the list DIR is not a file"}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.what; });
 
 TEST_F(MkhdrProgram, AnOutputThatCanNotBeWrittenIsStatus2)

@@ -19,6 +19,21 @@
 # array is made again only when its bytes change. It fails when a program
 # fails, and when mkbin reports a damaged load file, which it does with
 # status 0.
+#
+# mkbin_add_index(<target> [PRIVATE|PUBLIC] NAME <index> [FILES <file>...]
+#                 [FOLDER <dir> [GLOB <pattern>...] [EXCLUDE <regex>...]
+#                 [REQUIRE_MATCH]] [BASE <dir>] [options])
+#   Embeds the files, and every regular file below FOLDER (recursively,
+#   those that match a GLOB pattern, default *, and no EXCLUDE regular
+#   expression), each as an array of mkbin_add_array, and an index of them
+#   by name: `#include "<dir>/<index>.h"` declares `<index>_find(name)`,
+#   the entry (struct mkbin_entry: name, name_size, bytes, size) of a name
+#   or a null pointer, `<index>_entries` in the order of the names' bytes
+#   and `<index>_count`; in C++17 `<index>_find` takes a std::string_view,
+#   and in C++20 `<index>_span()` gives the entries. A file's name is its
+#   path below BASE (default: the calling folder), / between folders. A
+#   file added to FOLDER or removed from it is in the index at the next
+#   build. Options as above, but ARRAY_NAME: they apply to every file.
 
 include_guard(GLOBAL)
 # The functions run under these policies whatever the caller's, which a
@@ -233,20 +248,30 @@ function(mkbin_embed function mode)
           "${CMAKE_CURRENT_SOURCE_DIR}" "${target_dir}")
       endif()
     endif()
-    if(DEFINED arg_ARRAY_NAME)
-      set(name "${arg_ARRAY_NAME}")
-      mkbin_check_array_name(${function} "${name}" "give another ARRAY_NAME")
+    if(DEFINED mkbin_index_dir)
+      # An index's arrays, named by it, share its include folder.
+      list(POP_FRONT mkbin_index_arrays name)
+      set(dir "${mkbin_index_dir}/${name}")
     else()
-      set(name "${default_name}")
-      mkbin_check_array_name(${function} "${name}" "the name comes from ${file}: give ARRAY_NAME")
+      if(DEFINED arg_ARRAY_NAME)
+        set(name "${arg_ARRAY_NAME}")
+        mkbin_check_array_name(${function} "${name}" "give another ARRAY_NAME")
+      else()
+        set(name "${default_name}")
+        mkbin_check_array_name(${function} "${name}" "the name comes from ${file}: give ARRAY_NAME")
+      endif()
+      mkbin_claim_names(${function} ${target} "${name}" "${file}")
+      set(dir "${CMAKE_CURRENT_BINARY_DIR}/mkbin/${target}/${name}")
     endif()
-    mkbin_claim_names(${function} ${target} "${name}" "${file}")
-
-    set(dir "${CMAKE_CURRENT_BINARY_DIR}/mkbin/${target}/${name}")
     if(multi_config)
       string(APPEND dir "/$<CONFIG>")
     endif()
     set(include_dir "${dir}/include")
+    set(shared_include_dir OFF)
+    if(DEFINED mkbin_index_dir)
+      set(include_dir "${mkbin_index_include_dir}")
+      set(shared_include_dir ON)
+    endif()
     set(header "${include_dir}/${arg_PREFIX}/${name}.h")
     set(array "${include_dir}/${arg_PREFIX}/${name}.ARR")
     set(source "${dir}/${name}.${extension}")
@@ -259,6 +284,8 @@ function(mkbin_embed function mode)
 set(INPUT [==[${file}]==])
 set(NAME ${name})
 set(DIR [==[${dir}]==])
+set(INCLUDE_DIR [==[${include_dir}]==])
+set(SHARED_INCLUDE_DIR ${shared_include_dir})
 set(PREFIX ${arg_PREFIX})
 set(GUARD MKBIN_H_${name}_IN_${guard})
 set(ALIGN [==[${arg_ALIGN}]==])
@@ -298,8 +325,10 @@ set(MKHDR [==[${mkhdr}]==])
     set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES
       COMPILE_OPTIONS "$<$<COMPILE_LANG_AND_ID:${languages},GNU,Clang>:-fno-lto>")
     target_sources(${target} PRIVATE "${source}" "${header}")
-    target_include_directories(${target} ${visibility} "$<BUILD_INTERFACE:${include_dir}>"
-                               "$<BUILD_INTERFACE:${shipped_include_dir}>")
+    if(NOT shared_include_dir)
+      target_include_directories(${target} ${visibility} "$<BUILD_INTERFACE:${include_dir}>"
+                                 "$<BUILD_INTERFACE:${shipped_include_dir}>")
+    endif()
   endforeach()
 
   # The steps belong to a target of their own in the calling folder, so
@@ -380,6 +409,149 @@ endfunction()
 function(mkbin_add_array)
   mkbin_parse_embedding()
   mkbin_embed(mkbin_add_array array)
+endfunction()
+
+# The array that holds the file of the index `index` named `name`: the
+# index's name and a digest of the file's, so that a file added or
+# removed renames no other.
+function(mkbin_index_array index name out)
+  string(SHA1 digest "${name}")
+  string(SUBSTRING "${digest}" 0 16 digest)
+  set(${out} "${index}_${digest}" PARENT_SCOPE)
+endfunction()
+
+function(mkbin_add_index)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "NULL_TERMINATED;REQUIRE_MATCH"
+    "NAME;FOLDER;BASE;ALIGN;SECTION;PREFIX" "FILES;GLOB;EXCLUDE;DEPENDS")
+  set(who mkbin_add_index)
+  if(arg_KEYWORDS_MISSING_VALUES)
+    message(FATAL_ERROR "${who}: ${arg_KEYWORDS_MISSING_VALUES} given without a value")
+  endif()
+  set(head "${arg_UNPARSED_ARGUMENTS}")
+  list(LENGTH head count)
+  if(count EQUAL 0 OR count GREATER 2)
+    message(FATAL_ERROR "${who}: give the target, PRIVATE or PUBLIC, then NAME and the files")
+  endif()
+  list(GET head 0 target)
+  set(visibility PRIVATE)
+  if(count EQUAL 2)
+    list(GET head 1 visibility)
+  endif()
+  if(NOT TARGET "${target}")
+    message(FATAL_ERROR "${who}: there is no target '${target}' yet; call it after the "
+      "add_executable or add_library that makes it")
+  endif()
+  if(NOT DEFINED arg_NAME)
+    message(FATAL_ERROR "${who}: give the index a NAME")
+  endif()
+  mkbin_check_array_name(${who} "${arg_NAME}" "give the index another NAME")
+  mkbin_claim_names(${who} ${target} "${arg_NAME}" "the index ${arg_NAME}")
+  if(NOT DEFINED arg_FILES AND NOT DEFINED arg_FOLDER)
+    message(FATAL_ERROR "${who}: give FILES, a FOLDER, or both")
+  endif()
+  if((DEFINED arg_GLOB OR DEFINED arg_EXCLUDE OR arg_REQUIRE_MATCH) AND NOT DEFINED arg_FOLDER)
+    message(FATAL_ERROR "${who}: GLOB, EXCLUDE and REQUIRE_MATCH choose the files of a FOLDER")
+  endif()
+  set(base "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(DEFINED arg_BASE)
+    get_filename_component(base "${arg_BASE}" ABSOLUTE)
+  endif()
+
+  set(files "")
+  foreach(file IN LISTS arg_FILES)
+    get_filename_component(file "${file}" ABSOLUTE)
+    list(APPEND files "${file}")
+  endforeach()
+  if(DEFINED arg_FOLDER)
+    get_filename_component(folder "${arg_FOLDER}" ABSOLUTE)
+    if(NOT IS_DIRECTORY "${folder}")
+      message(FATAL_ERROR "${who}: the folder ${folder} does not exist")
+    endif()
+    set(patterns "${arg_GLOB}")
+    if(NOT patterns)
+      set(patterns "*")
+    endif()
+    foreach(pattern IN LISTS patterns)
+      # Looked at again at every build, so that a file added or removed
+      # reconfigures by itself.
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS LIST_DIRECTORIES false "${folder}/${pattern}")
+      foreach(regex IN LISTS arg_EXCLUDE)
+        list(FILTER found EXCLUDE REGEX "${regex}")
+      endforeach()
+      if(arg_REQUIRE_MATCH AND NOT found)
+        message(FATAL_ERROR "${who}: no file of ${folder} matches '${pattern}'")
+      endif()
+      list(APPEND files ${found})
+    endforeach()
+  endif()
+  list(REMOVE_DUPLICATES files)
+
+  set(names "")
+  set(arrays "")
+  set(list_text "")
+  foreach(file IN LISTS files)
+    mkbin_check_file_name(${who} "${file}")
+    file(RELATIVE_PATH name "${base}" "${file}")
+    if(name MATCHES "^\\.\\./" OR name STREQUAL ".." OR IS_ABSOLUTE "${name}")
+      message(FATAL_ERROR "${who}: ${file} is not below the base folder ${base}; give BASE")
+    endif()
+    list(FIND names "${name}" taken)
+    if(taken GREATER -1)
+      message(FATAL_ERROR "${who}: two files have the name '${name}' in the index ${arg_NAME}")
+    endif()
+    mkbin_index_array(${arg_NAME} "${name}" array)
+    list(APPEND names "${name}")
+    list(APPEND arrays "${array}")
+    string(APPEND list_text "${array} ${name}\n")
+  endforeach()
+
+  if(NOT DEFINED arg_PREFIX)
+    set(arg_PREFIX mkbin)
+  endif()
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  set(index_dir "${CMAKE_CURRENT_BINARY_DIR}/mkbin/${target}/${arg_NAME}")
+  set(config_dir "${index_dir}")
+  if(multi_config)
+    set(config_dir "${index_dir}/$<CONFIG>")
+  endif()
+  set(mkbin_index_dir "${index_dir}")
+  set(mkbin_index_include_dir "${config_dir}/include")
+  set(mkbin_index_arrays "${arrays}")
+  if(files)
+    set(arg_UNPARSED_ARGUMENTS ${target} ${visibility} ${files})
+    mkbin_embed(${who} array)
+  endif()
+
+  # The index itself: its list, written only when it changes, then the
+  # header and the source that mkhdr makes of it.
+  set(list "${index_dir}/${arg_NAME}.list")
+  file(CONFIGURE OUTPUT "${list}" CONTENT "${list_text}" @ONLY)
+  set(header "${mkbin_index_include_dir}/${arg_PREFIX}/${arg_NAME}.h")
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  set(extension cpp)
+  if("C" IN_LIST languages)
+    set(extension c)
+  endif()
+  set(source "${config_dir}/${arg_NAME}.index.${extension}")
+  get_property(host_programs GLOBAL PROPERTY mkbin_host_programs)
+  if(MKBIN_HOST_MKBIN AND MKBIN_HOST_MKARR)
+    mkbin_host_writer(mkhdr)
+  elseif(host_programs)
+    list(GET host_programs 2 mkhdr)
+  else()
+    set(mkhdr "$<TARGET_FILE:mkbin::mkhdr>")
+  endif()
+  add_custom_command(
+    OUTPUT "${header}" "${source}"
+    COMMAND "${mkhdr}" --index --prefix "${arg_PREFIX}" -- "${arg_NAME}" "${list}" "${header}" "${source}"
+    DEPENDS "${list}" ${mkhdr}
+    COMMENT "Indexing ${arg_NAME}"
+    VERBATIM)
+  set_source_files_properties("${header}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  get_property(shipped_include_dir GLOBAL PROPERTY mkbin_shipped_include_dir)
+  target_sources(${target} PRIVATE "${source}" "${header}")
+  target_include_directories(${target} ${visibility} "$<BUILD_INTERFACE:${mkbin_index_include_dir}>"
+                             "$<BUILD_INTERFACE:${shipped_include_dir}>")
 endfunction()
 
 cmake_policy(POP)

@@ -11,6 +11,9 @@ cmake_policy(VERSION 3.20)
 include("${SETTINGS}")
 
 set(include_dir "${DIR}/include")
+if(DEFINED INCLUDE_DIR)
+  set(include_dir "${INCLUDE_DIR}")
+endif()
 set(folder "${include_dir}/${PREFIX}")
 set(header "${folder}/${NAME}.h")
 set(array "${folder}/${NAME}.ARR")
@@ -23,13 +26,16 @@ set(outputs "${header}" "${array}" "${image}" "${source}" "${stamp}" "${state}"
 file(MAKE_DIRECTORY "${folder}")
 
 # A header that an earlier PREFIX left in this array's folder must not be
-# found any more.
-file(GLOB_RECURSE present LIST_DIRECTORIES false "${include_dir}/*")
-foreach(file IN LISTS present)
-  if(NOT file STREQUAL header AND NOT file STREQUAL array)
-    file(REMOVE "${file}")
-  endif()
-endforeach()
+# found any more; an index's arrays share a folder, whose headers are its
+# files'.
+if(NOT SHARED_INCLUDE_DIR)
+  file(GLOB_RECURSE present LIST_DIRECTORIES false "${include_dir}/*")
+  foreach(file IN LISTS present)
+    if(NOT file STREQUAL header AND NOT file STREQUAL array)
+      file(REMOVE "${file}")
+    endif()
+  endforeach()
+endif()
 
 # run(FOLDER PROGRAM ARGUMENTS...)
 function(run directory program)
