@@ -2,13 +2,18 @@
 // escapes give back every byte, through the C compiler's string and then
 // the assembler's, the texts' comments can't be closed by a name, and a
 // name is taken exactly when it is an identifier that is no keyword and
-// nothing reserved.
+// nothing reserved; and the same input read as an index's list gives
+// entries in the order of their names' bytes, none twice, each name a path
+// below the index's folder, or a reason.
 #include "embed_text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,5 +90,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     else
         check(fault.empty() || fault.find("keyword") != std::string::npos ||
               fault.find("reserved") != std::string::npos);
+
+    std::vector<index_entry> entries;
+    if (read_index_list(text, entries).empty()) {
+        for (std::size_t i = 0; i < entries.size(); i++) {
+            const std::string &name = entries[i].name;
+            check(array_name_fault(entries[i].array).empty() && index_name_fault(name).empty());
+            check(name.front() != '/' && name.back() != '/' && name.find('\n') == std::string::npos);
+            if (i > 0) {
+                const std::string &before = entries[i - 1].name;
+                const std::size_t common = std::min(before.size(), name.size());
+                const int order = std::memcmp(before.data(), name.data(), common);
+                check(order < 0 || (order == 0 && before.size() < name.size()));
+            }
+        }
+        const std::string source = index_definition_text("x", "mkbin", entries);
+        check(source.find("x_entries[" + std::to_string(entries.empty() ? 1 : entries.size()) + "]") !=
+              std::string::npos);
+    }
     return 0;
 }
