@@ -31,22 +31,16 @@
 #define MKBIN_DECLARED
 #endif
 
-#ifdef __cplusplus
-#if __cplusplus >= 201103L
-constexpr size_t MKBIN_CAT(MKBIN_NAME, _size) = MKBIN_SIZE;
-#else
-static const size_t MKBIN_CAT(MKBIN_NAME, _size) = MKBIN_SIZE;
-#endif
-extern "C" {
-#else
 /* 32767 is the least INT_MAX a C compiler may have. */
-#if MKBIN_SIZE > 32767
+#if !defined(__cplusplus) && MKBIN_SIZE > 32767
 #include <limits.h>
 #if MKBIN_SIZE > INT_MAX
 #error "mkbin: the array's bytes are more than an int holds, which its _size is in C; use it from C++"
 #endif
 #endif
-enum { MKBIN_CAT(MKBIN_NAME, _size) = MKBIN_SIZE };
+MKBIN_SIZE_CONSTANT(MKBIN_CAT(MKBIN_NAME, _size), MKBIN_SIZE);
+#ifdef __cplusplus
+extern "C" {
 #endif
 
 extern MKBIN_DECLARED const unsigned char MKBIN_NAME[MKBIN_BOUND] MKBIN_LINK_NAME(MKBIN_NAME);

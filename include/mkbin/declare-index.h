@@ -66,15 +66,9 @@ mkbin_find_entry(const struct mkbin_entry *entries, size_t count, const char *na
 #error "mkbin/declare-index.h: include the header that mkhdr wrote for the index"
 #endif
 
+MKBIN_SIZE_CONSTANT(MKBIN_CAT(MKBIN_INDEX, _count), MKBIN_INDEX_COUNT);
 #ifdef __cplusplus
-#if __cplusplus >= 201103L
-constexpr size_t MKBIN_CAT(MKBIN_INDEX, _count) = MKBIN_INDEX_COUNT;
-#else
-static const size_t MKBIN_CAT(MKBIN_INDEX, _count) = MKBIN_INDEX_COUNT;
-#endif
 extern "C" {
-#else
-enum { MKBIN_CAT(MKBIN_INDEX, _count) = MKBIN_INDEX_COUNT };
 #endif
 
 /* An empty index still has one entry, which its count leaves out: no

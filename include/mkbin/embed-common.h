@@ -22,6 +22,16 @@
 #endif
 #define MKBIN_SYMBOL(name) MKBIN_STRING(__USER_LABEL_PREFIX__) MKBIN_LINK_STRING(name)
 
+/* A size as a constant: constexpr from C++11, a static const before it,
+ * and in C an enumerator, which is an int. */
+#if defined(__cplusplus) && __cplusplus >= 201103L
+#define MKBIN_SIZE_CONSTANT(name, value) constexpr size_t name = value
+#elif defined(__cplusplus)
+#define MKBIN_SIZE_CONSTANT(name, value) static const size_t name = value
+#else
+#define MKBIN_SIZE_CONSTANT(name, value) enum { name = value }
+#endif
+
 #if defined(__cplusplus) && __cplusplus >= 201703L && defined(__has_include)
 #if __has_include(<string_view>)
 #include <string_view>
