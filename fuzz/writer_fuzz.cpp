@@ -104,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 check(order < 0 || (order == 0 && before.size() < name.size()));
             }
         }
-        const std::string source = index_definition_text("x", "mkbin", entries);
+        embedding index;
+        index.name = "x";
+        index.prefix = "mkbin";
+        const std::string source = index_definition_text(index, entries);
         check(source.find("x_entries[" + std::to_string(entries.empty() ? 1 : entries.size()) + "]") !=
               std::string::npos);
     }

@@ -258,11 +258,17 @@ std::string index_declaration_text(const std::string &index, const std::string &
            "#include \"mkbin/declare-index.h\"\n#endif\n";
 }
 
-std::string index_definition_text(const std::string &index, const std::string &prefix,
-                                  const std::vector<index_entry> &entries)
+std::string index_definition_text(const embedding &named, const std::vector<index_entry> &entries)
 {
+    const std::string &index = named.name;
+    const std::string &prefix = named.prefix;
     std::string text = "/* Made by mkhdr: the index " + index + " of " +
                        std::to_string(entries.size()) + " files; do not edit. */\n";
+    text += define_line("MKBIN_INDEX_DEFINING", "");
+    if (named.is_private)
+        text += define_line("MKBIN_PRIVATE", "");
+    if (named.dll_export)
+        text += define_line("MKBIN_DLL_EXPORT", "");
     text += "#include \"" + prefix + "/" + index + ".h\"\n";
     for (const index_entry &entry : entries)
         text += "#include \"" + prefix + "/" + entry.array + ".h\"\n";

@@ -70,10 +70,9 @@ std::string read_index_list(const std::string &list, std::vector<index_entry> &e
 
 // The header that declares the index `index` of `count` files, and the
 // source that defines its entries, which includes each array's header
-// from the folder `prefix`.
+// from the folder `prefix`, hidden or exported as `index` says.
 std::string index_declaration_text(const std::string &index, const std::string &prefix,
                                    std::size_t count);
-std::string index_definition_text(const std::string &index, const std::string &prefix,
-                                  const std::vector<index_entry> &entries);
+std::string index_definition_text(const embedding &index, const std::vector<index_entry> &entries);
 
 #endif

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 const char usage[] =
     "usage: mkhdr [options] NAME FILE HEADER SOURCE\n"
-    "       mkhdr --index [--prefix FOLDER] NAME LIST HEADER SOURCE\n"
+    "       mkhdr --index [--prefix FOLDER] [--private|--dll-export] NAME LIST HEADER SOURCE\n"
     "  writes HEADER, which declares the array NAME holding the bytes of FILE,\n"
     "  and SOURCE, which defines it; or, with --index, the index NAME of the\n"
     "  files that LIST names, a line each: the array that holds the file (whose\n"
@@ -141,8 +141,9 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
     if (request.header == request.source)
         return "HEADER and SOURCE are the same file";
     if (request.index && (!array.items.empty() || !array.align.empty() || !array.section.empty() ||
-                          array.null_terminated || array.is_private || array.dll_export))
-        return "an index takes no option but --prefix: its files' arrays take theirs";
+                          array.null_terminated))
+        return "an index takes no option but --prefix, --private and --dll-export: its files' "
+               "arrays take theirs";
     return "";
 }
 
@@ -281,8 +282,7 @@ int write_index(const writer_request &request, std::FILE *messages)
     const std::string header = index_declaration_text(index.name, index.prefix, entries.size());
     fault = write_if_changed(request.header, header);
     if (fault.empty())
-        fault = write_if_changed(request.source,
-                                 index_definition_text(index.name, index.prefix, entries));
+        fault = write_if_changed(request.source, index_definition_text(index, entries));
     if (!fault.empty()) {
         std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
         return writer_write_failed;

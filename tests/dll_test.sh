@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A Windows DLL, cross-built with mingw-w64 by the CMake functions from
-# this build tree, exports its PUBLIC arrays and not its PRIVATE ones,
+# this build tree, exports its PUBLIC arrays and indexes and not its
+# PRIVATE ones,
 # whether it exports its own API by name (__declspec(dllexport)) or leans
 # on the linker's export of every symbol, which it keeps; a program that
 # links it reads the array and calls the API under wine.
@@ -15,6 +16,8 @@ project=$work/project
 mkdir -p "$project"
 printf 'body { color: teal }' >"$project/theme.css"
 printf 'secret' >"$project/secret.bin"
+mkdir -p "$project/web/css"
+printf 'h1 { color: red }' >"$project/web/css/site.css"
 case $case in
 own_api) mark='__declspec(dllexport)' ;;
 every_symbol) mark='' ;;
@@ -27,6 +30,8 @@ find_package(mkbin 2 REQUIRED)
 add_library(assets SHARED api.c)
 mkbin_add_array(assets PUBLIC theme.css)
 mkbin_add_array(assets secret.bin)
+mkbin_add_index(assets PUBLIC NAME web FOLDER web BASE web)
+mkbin_add_index(assets PRIVATE NAME keys FILES secret.bin)
 add_executable(app main.c)
 target_link_libraries(app PRIVATE assets)
 CMAKE
@@ -35,8 +40,14 @@ printf '#include "mkbin/secret_bin.h"\n%s int api_answer(void) { return 40 + sec
 cat >"$project/main.c" <<'EOF2'
 #include <stdio.h>
 #include "mkbin/theme_css.h"
+#include "mkbin/web.h"
 int api_answer(void);
-int main(void) { return fwrite(theme_css, 1, theme_css_size, stdout) == theme_css_size && api_answer() == 42 ? 0 : 1; }
+int main(void)
+{
+    const struct mkbin_entry *site = web_find("css/site.css");
+    return fwrite(theme_css, 1, theme_css_size, stdout) == theme_css_size && api_answer() == 42 &&
+           site != 0 && fwrite(site->bytes, 1, site->size, stdout) == site->size ? 0 : 1;
+}
 EOF2
 cmake -S "$project" -B "$work/b" -Dmkbin_DIR="$build" \
   -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/mingw-w64-x86_64.cmake" >"$work/log" 2>&1 ||
@@ -47,8 +58,11 @@ sed -n '/Ordinal\/Name Pointer/,/^$/p' "$work/exports" >"$work/names"
 holds ' mkbin_theme_css$' "$work/names" || { cat "$work/names"; fail "$case: the PUBLIC array is not exported"; }
 holds ' api_answer$' "$work/names" || { cat "$work/names"; fail "$case: the DLL's own function is not exported"; }
 ! holds 'mkbin_secret_bin' "$work/names" || { cat "$work/names"; fail "$case: the PRIVATE array is exported"; }
+holds ' mkbin_web_entries$' "$work/names" || { cat "$work/names"; fail "$case: the PUBLIC index is not exported"; }
+! holds 'mkbin_keys' "$work/names" || { cat "$work/names"; fail "$case: the PRIVATE index is exported"; }
 [ -x "$wine" ] || skip "no wine64 to run the program"
 "$wine" cmd /c exit >/dev/null 2>&1 || true
 (cd "$work/b" && "$wine" app.exe >"$work/shown" 2>/dev/null) || fail "$case: app.exe failed under wine"
-cmp -s "$work/shown" "$project/theme.css" || fail "$case: app.exe shows wrong bytes"
+cat "$project/theme.css" "$project/web/css/site.css" >"$work/expected"
+cmp -s "$work/shown" "$work/expected" || fail "$case: app.exe shows wrong bytes"
 echo "dll: $case: PUBLIC exported, PRIVATE not, the API kept"

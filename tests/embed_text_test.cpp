@@ -213,20 +213,43 @@ TEST(Texts, TheIndexHeaderNamesTheIndexAndItsCount)
               "#include \"mkbin/declare-index.h\"\n#endif\n");
 }
 
+// An index named `name` whose arrays' headers are in the folder `prefix`.
+embedding index_named(const std::string &name, const std::string &prefix)
+{
+    embedding index;
+    index.name = name;
+    index.prefix = prefix;
+    return index;
+}
+
 TEST(Texts, TheIndexSourceHoldsTheEntriesInOrder)
 {
     std::vector<index_entry> entries;
     ASSERT_EQ(read_index_list("assets_b b \"q\".txt\nassets_a a\\\xc3\xa4\n", entries), "");
-    EXPECT_EQ(index_definition_text("assets", "mkbin", entries),
+    EXPECT_EQ(index_definition_text(index_named("assets", "mkbin"), entries),
               "/* Made by mkhdr: the index assets of 2 files; do not edit. */\n"
-              "#include \"mkbin/assets.h\"\n#include \"mkbin/assets_a.h\"\n#include \"mkbin/assets_b.h\"\n\n"
+              "#define MKBIN_INDEX_DEFINING\n#include \"mkbin/assets.h\"\n#include \"mkbin/assets_a.h\"\n#include \"mkbin/assets_b.h\"\n\n"
               "const struct mkbin_entry assets_entries[2] = {\n"
               "    {\"a\\\\\\303\\244\", 4, assets_a, assets_a_size},\n"
               "    {\"b \\\"q\\\".txt\", 9, assets_b, assets_b_size},\n};\n");
-    EXPECT_EQ(index_definition_text("none", "mkbin", {}),
+    EXPECT_EQ(index_definition_text(index_named("none", "mkbin"), {}),
               "/* Made by mkhdr: the index none of 0 files; do not edit. */\n"
-              "#include \"mkbin/none.h\"\n\nconst struct mkbin_entry none_entries[1] = {\n"
+              "#define MKBIN_INDEX_DEFINING\n#include \"mkbin/none.h\"\n\nconst struct mkbin_entry none_entries[1] = {\n"
               "    {0, 0, 0, 0},\n};\n");
+}
+
+// A PRIVATE index is hidden from what links a shared library; a PUBLIC one
+// of a DLL is exported from it.
+TEST(Texts, TheIndexSourceSaysHowTheEntriesAreSeen)
+{
+    embedding hidden = index_named("x", "mkbin");
+    hidden.is_private = true;
+    embedding exported = index_named("x", "mkbin");
+    exported.dll_export = true;
+    const std::string start = "/* Made by mkhdr: the index x of 0 files; do not edit. */\n"
+                              "#define MKBIN_INDEX_DEFINING\n";
+    EXPECT_EQ(index_definition_text(hidden, {}).substr(0, start.size() + 22), start + "#define MKBIN_PRIVATE\n");
+    EXPECT_EQ(index_definition_text(exported, {}).substr(0, start.size() + 25), start + "#define MKBIN_DLL_EXPORT\n");
 }
 
 TEST(Files, AreReadWholeForTheirSizeAndHash)

@@ -190,6 +190,31 @@ empty)
     finds_none "$work/b/$program" "" "assets" "x"
   done
   ;;
+shared)
+  # From shared libraries that hide what they do not mark: a PUBLIC index
+  # is found from the program that links its library, and a PRIVATE one's
+  # entries are not exported.
+  [ "$(uname -s)" = Linux ] || skip "an ELF host's shared libraries"
+  command -v nm >/dev/null || skip "no nm"
+  mkdir -p "$project/assets/sub"
+  seeded_bytes "$project/assets/sub/p.bin" 999 7
+  echo 'int lib_function(void) { return 1; }' >"$project/lib.c"
+  { head_lines
+    printf 'add_library(pub SHARED lib.c)\nadd_library(priv SHARED lib.c)\n'
+    printf 'set_target_properties(pub priv PROPERTIES C_VISIBILITY_PRESET hidden)\n'
+    printf 'mkbin_add_index(pub PUBLIC NAME assets FOLDER assets BASE assets)\n'
+    printf 'mkbin_add_index(priv PRIVATE NAME hidden FOLDER assets BASE assets)\n'
+    printf 'add_executable(app main.c)\ntarget_link_libraries(app pub)\n'
+  } | lists
+  c_program "$project/main.c"
+  configure "$work/b"
+  make_project "$work/b"
+  finds "$work/b/app" "$project/assets" sub/p.bin
+  nm -D --defined-only "$work/b/libpub.so" >"$work/pub.sym"
+  nm -D --defined-only "$work/b/libpriv.so" >"$work/priv.sym"
+  holds ' mkbin_assets_entries$' "$work/pub.sym" || fail "$case: the PUBLIC index's entries are not exported"
+  ! holds 'mkbin_hidden' "$work/priv.sym" || fail "$case: the PRIVATE index's entries or arrays are exported"
+  ;;
 refusals)
   # Each stops configuring with a message that names what to mend.
   mkdir -p "$project/assets" "$project/other"

@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TooFewOperands", {"logo", "logo.png"}, "give NAME, FILE, HEADER and SOURCE (see mkhdr --help)"},
         RefusalCase{"IndexOfTwoNamesAlike", {"--index", "x", "two.list", "x.h", "x.c"}, "two files have the name 'a'"},
         RefusalCase{"IndexWithAnArraysOption", {"--index", "--align", "4", "x", "two.list", "x.h", "x.c"},
-                    "an index takes no option but --prefix: its files' arrays take theirs"},
+                    "an index takes no option but --prefix, --private and --dll-export: its files' arrays "
+                    "take theirs"},
         RefusalCase{"IndexOfNoList", {"--index", "x", ".", "x.h", "x.c"}, "the list DIR is not a file"}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.what; });
 

@@ -541,9 +541,21 @@ function(mkbin_add_index)
   else()
     set(mkhdr "$<TARGET_FILE:mkbin::mkhdr>")
   endif()
+  # Hidden, or exported by name from a Windows DLL, as the arrays are.
+  get_target_property(type ${target} TYPE)
+  set(seen --private)
+  if(visibility STREQUAL "PUBLIC" AND type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+    set(seen --dll-export)
+    if(WIN32 AND NOT MSVC)
+      mkbin_keep_dll_exports(${target})
+    endif()
+  elseif(visibility STREQUAL "PUBLIC")
+    set(seen "")
+  endif()
   add_custom_command(
     OUTPUT "${header}" "${source}"
-    COMMAND "${mkhdr}" --index --prefix "${arg_PREFIX}" -- "${arg_NAME}" "${list}" "${header}" "${source}"
+    COMMAND "${mkhdr}" --index --prefix "${arg_PREFIX}" ${seen} -- "${arg_NAME}" "${list}" "${header}"
+            "${source}"
     DEPENDS "${list}" ${mkhdr}
     COMMENT "Indexing ${arg_NAME}"
     VERBATIM)

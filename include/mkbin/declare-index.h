@@ -9,7 +9,9 @@
  * entry of a name or a null pointer, in time that grows with the
  * logarithm of the count. In C++17 NAME_find takes a std::string_view as
  * well, and in C++20 NAME_span() gives the entries as a std::span.
- * Declarations only: any number of sources include it at no cost. */
+ * Declarations only: any number of sources include it at no cost. The
+ * index's own source defines MKBIN_INDEX_DEFINING, and MKBIN_PRIVATE or
+ * MKBIN_DLL_EXPORT as the index is, before including its header. */
 #include "embed-common.h"
 
 #ifndef MKBIN_INDEX_H
@@ -71,14 +73,39 @@ MKBIN_SIZE_CONSTANT(MKBIN_CAT(MKBIN_INDEX, _count), MKBIN_INDEX_COUNT);
 extern "C" {
 #endif
 
+/* The definition's own declaration carries its visibility: PUBLIC
+ * entries are exported even where a shared library hides what it does not
+ * mark. */
+#undef MKBIN_INDEX_VISIBLE
+#if !defined(MKBIN_INDEX_DEFINING)
+#define MKBIN_INDEX_VISIBLE
+#elif defined(__GNUC__) && (defined(__ELF__) || defined(__APPLE__)) && defined(MKBIN_PRIVATE)
+#define MKBIN_INDEX_VISIBLE __attribute__((visibility("hidden")))
+#elif defined(__GNUC__) && (defined(__ELF__) || defined(__APPLE__))
+#define MKBIN_INDEX_VISIBLE __attribute__((visibility("default")))
+#elif (defined(_WIN32) || defined(__CYGWIN__)) && defined(MKBIN_DLL_EXPORT)
+#define MKBIN_INDEX_VISIBLE __declspec(dllexport)
+#else
+#define MKBIN_INDEX_VISIBLE
+#endif
+
 /* An empty index still has one entry, which its count leaves out: no
  * array may be empty in C or C++. */
-extern const struct mkbin_entry
+extern MKBIN_INDEX_VISIBLE const struct mkbin_entry
     MKBIN_CAT(MKBIN_INDEX, _entries)[MKBIN_INDEX_COUNT + (MKBIN_INDEX_COUNT == 0)]
     MKBIN_LINK_NAME(MKBIN_CAT(MKBIN_INDEX, _entries));
 
 #ifdef __cplusplus
 }
+#endif
+
+/* A DLL that exports no symbol by name exports all of them, a PRIVATE
+ * index's entries too unless the linker is told to leave them out. */
+#if defined(MKBIN_INDEX_DEFINING) && defined(MKBIN_PRIVATE) && defined(__GNUC__) && \
+    (defined(_WIN32) || defined(__CYGWIN__))
+__asm__(".section .drectve\n"
+        ".ascii \" -exclude-symbols:" MKBIN_LINK_STRING(MKBIN_CAT(MKBIN_INDEX, _entries)) "\"\n"
+        ".text\n");
 #endif
 
 MKBIN_INDEX_FUNCTION const struct mkbin_entry *MKBIN_CAT(MKBIN_INDEX, _find)(const char *name)
