@@ -324,6 +324,23 @@ small_targets)
     arm-none-eabi-ld -r -o arm.o all-address.c.arm.o all-other.c.arm.o all/all.array.c.arm.o
     [ "$(arm-none-eabi-nm arm.o | grep -c ' mkbin_all$')" -eq 1 ] || fail "arm-none-eabi-gcc: not one copy of all"
     echo "header: arm-none-eabi-gcc puts one copy in .rodata (flash)"
+    # An index of two arrays: its entries in .rodata too, pointing at them.
+    printf 'text shaders/simple.frag\nall all.bin\n' >idx.list
+    "$mkhdr" --index idx idx.list idx/mkbin/idx.h idx/idx.index.c
+    printf '#include "mkbin/idx.h"\nsize_t size_of(const char *name) { const struct mkbin_entry *e = idx_find(name); return e ? e->size : 0; }\n' \
+      >idx-find.c
+    for file in idx/idx.index.c idx-find.c text/text.array.c; do
+      arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -std=c99 "${flags[@]}" -Os -c -I idx $(includes all) -I text \
+        -o "$file.arm.o" "$file" || fail "arm-none-eabi-gcc does not compile $file"
+    done
+    arm-none-eabi-objdump -t idx/idx.index.c.arm.o | holds '\.rodata.* mkbin_idx_entries$' ||
+      fail "arm-none-eabi-gcc: the index's entries are not in .rodata"
+    arm-none-eabi-objdump -r idx/idx.index.c.arm.o >idx.relocations
+    holds 'mkbin_all$' idx.relocations && holds 'mkbin_text$' idx.relocations ||
+      fail "arm-none-eabi-gcc: the index does not point at its arrays"
+    arm-none-eabi-ld -r -o idx.o idx/idx.index.c.arm.o idx-find.c.arm.o text/text.array.c.arm.o all/all.array.c.arm.o
+    [ "$(arm-none-eabi-nm idx.o | grep -c ' mkbin_idx_entries$')" -eq 1 ] || fail "arm-none-eabi-gcc: not one index"
+    echo "header: arm-none-eabi-gcc puts an index's entries in .rodata, pointing at its arrays"
   fi
   if command -v sdcc >/dev/null; then
     (cd all && sdcc -mmcs51 --std-c99 -c -I . -I "$source/include" ../all-address.c >/dev/null &&
