@@ -212,8 +212,9 @@ inline void copy_or_zero(unsigned char *to, const unsigned char *from, unsigned 
 
 // The record at `p` of the kind `rule` describes, put into the image
 // block at `used` when it is one the steps for changing kinds take: whole
-// before `end`, adding at most the step's fixed-size copy, and not the first of a run
-// of three or more of one kind and count, which the run loops take.
+// before `end`, adding at most the step's fixed-size copy, and not the
+// first of a run of three or more of one kind and count, which the run
+// loops take.
 // Gives the record behind it, or nullptr where it leaves the record. A
 // record's length is two loads and three operations behind the one
 // before it, and that chain is what such a load file costs.
@@ -262,11 +263,10 @@ put_kind_changing(std::size_t index, const unsigned char *p, const unsigned char
                   unsigned char *block, std::size_t &used, std::index_sequence<kinds...>)
 {
     const unsigned char *next = nullptr;
-    static_cast<void>(((index == kinds &&
-                        (next = put_changing<true>(rule_numbered(kinds), p, end,
-                                                        block, used),
-                         true)) ||
-                       ...));
+    static_cast<void>(
+        ((index == kinds && (next = put_changing<true>(rule_numbered(kinds), p, end, block, used),
+                             true)) ||
+         ...));
     return next;
 }
 
@@ -290,7 +290,7 @@ convert_changing_with(const unsigned char *p, const unsigned char *stop_at,
                     : put_changing<false>(record_rules[code], p, end, block, used);
         if (next == nullptr)
             break;
-        if (by_kind) {
+        if constexpr (by_kind) {
             // Beside the chain from one record to the next, and with no
             // branch of its own.
             const std::int32_t held = guess.next_code[last_code] == code;

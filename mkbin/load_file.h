@@ -233,10 +233,10 @@ constexpr std::size_t changing_slice = 1 << 13;
 // convert_changing does so with no branch on the kind;
 // convert_changing_by_kind branches on it, and so knows its rule without
 // a load. Both stop at the first record at or past `stop_at`, where a run
-// of three or more of one kind and count begins, and at a record they do not take: the
-// end, a bad record, one cut by `end`, one that adds more than their
-// fixed-size copy (`changing_copy` and `kind_copy` bytes), or when the
-// image block has no room for that copy. They give where they stopped;
+// of three or more of one kind and count begins, and at a record they do
+// not take: the end, a bad record, one cut by `end`, one that adds more
+// than their fixed-size copy (`changing_copy` and `kind_copy` bytes), or
+// when the image block has no room for that copy. They give where they stopped;
 // convert_changing_by_kind scores the guess of each record it takes. The
 // window's spare bytes behind `end` may be read.
 const unsigned char *convert_changing(const unsigned char *p, const unsigned char *stop_at,

@@ -235,22 +235,10 @@ std::string read_index_list(const std::string &list, std::vector<index_entry> &e
     return "";
 }
 
-namespace {
-
-std::string index_guard(const std::string &index, const std::string &prefix)
+std::string index_declaration_text(const embedding &named, std::size_t count)
 {
-    embedding named;
-    named.name = index;
-    named.prefix = prefix;
-    return "MKBIN_INDEX_" + guard(named).substr(std::string("MKBIN_H_").size());
-}
-
-} // namespace
-
-std::string index_declaration_text(const std::string &index, const std::string &prefix,
-                                   std::size_t count)
-{
-    const std::string guarded = index_guard(index, prefix);
+    const std::string &index = named.name;
+    const std::string guarded = "MKBIN_INDEX_" + guard(named).substr(std::string("MKBIN_H_").size());
     return "/* Made by mkhdr: the index " + index + " of " + std::to_string(count) +
            " files; do not edit. */\n#ifndef " + guarded + "\n" + define_line(guarded, "") +
            define_line("MKBIN_INDEX", index) +

@@ -68,11 +68,11 @@ std::string index_name_fault(const std::string &name);
 // index, or empty; the entries come in the order of their names' bytes.
 std::string read_index_list(const std::string &list, std::vector<index_entry> &entries);
 
-// The header that declares the index `index` of `count` files, and the
-// source that defines its entries, which includes each array's header
-// from the folder `prefix`, hidden or exported as `index` says.
-std::string index_declaration_text(const std::string &index, const std::string &prefix,
-                                   std::size_t count);
+// The header that declares the index `index` (its name and prefix) of
+// `count` files, and the source that defines its entries, which includes
+// each array's header from the folder of the prefix, hidden or exported
+// as `index` says.
+std::string index_declaration_text(const embedding &index, std::size_t count);
 std::string index_definition_text(const embedding &index, const std::vector<index_entry> &entries);
 
 #endif

@@ -190,19 +190,27 @@ std::string read_file_facts(const std::string &path, file_facts &facts)
 
 namespace {
 
-// What `path` holds, or nothing where it can't be read.
-std::string held_text(const std::string &path)
+// What `path` holds, into `text`; gives why it can't be read, or empty.
+std::string read_text(const std::string &path, std::string &text)
 {
-    std::string text;
+    text.clear();
     std::FILE *in = std::fopen(path.c_str(), "rb");
     if (!in)
-        return text;
+        return why("open", path);
     char block[1 << 12];
     std::size_t got;
     while ((got = std::fread(block, 1, sizeof block, in)) > 0)
         text.append(block, got);
+    const bool failed = std::ferror(in) != 0;
     std::fclose(in);
-    return text;
+    return failed ? why("read", path) : "";
+}
+
+// What `path` holds, or nothing where it can't be read.
+std::string held_text(const std::string &path)
+{
+    std::string text;
+    return read_text(path, text).empty() ? text : std::string();
 }
 
 // Writes `path` through a file beside it: `write` fills that file, which
@@ -270,17 +278,17 @@ int write_index(const writer_request &request, std::FILE *messages)
     std::error_code ec;
     std::string fault;
     std::vector<index_entry> entries;
+    std::string list;
     if (!fs::is_regular_file(fs::u8path(request.array.file), ec))
         fault = "the list " + request.array.file + " is not a file";
-    else
-        fault = read_index_list(held_text(request.array.file), entries);
+    else if ((fault = read_text(request.array.file, list)).empty())
+        fault = read_index_list(list, entries);
     if (!fault.empty()) {
         std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
         return writer_refused;
     }
     const embedding &index = request.array;
-    const std::string header = index_declaration_text(index.name, index.prefix, entries.size());
-    fault = write_if_changed(request.header, header);
+    fault = write_if_changed(request.header, index_declaration_text(index, entries.size()));
     if (fault.empty())
         fault = write_if_changed(request.source, index_definition_text(index, entries));
     if (!fault.empty()) {

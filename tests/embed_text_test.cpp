@@ -204,15 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"CarriageReturn", "a_1 x\r\n", "the name 'x?' holds the end of a line", {}}),
     [](const testing::TestParamInfo<ListCase> &info) { return info.param.what; });
 
-TEST(Texts, TheIndexHeaderNamesTheIndexAndItsCount)
-{
-    EXPECT_EQ(index_declaration_text("assets", "mkbin/ui", 2),
-              "/* Made by mkhdr: the index assets of 2 files; do not edit. */\n"
-              "#ifndef MKBIN_INDEX_assets_IN_mkbin_ui\n#define MKBIN_INDEX_assets_IN_mkbin_ui\n"
-              "#define MKBIN_INDEX assets\n#define MKBIN_INDEX_COUNT 2\n"
-              "#include \"mkbin/declare-index.h\"\n#endif\n");
-}
-
 // An index named `name` whose arrays' headers are in the folder `prefix`.
 embedding index_named(const std::string &name, const std::string &prefix)
 {
@@ -220,6 +211,15 @@ embedding index_named(const std::string &name, const std::string &prefix)
     index.name = name;
     index.prefix = prefix;
     return index;
+}
+
+TEST(Texts, TheIndexHeaderNamesTheIndexAndItsCount)
+{
+    EXPECT_EQ(index_declaration_text(index_named("assets", "mkbin/ui"), 2),
+              "/* Made by mkhdr: the index assets of 2 files; do not edit. */\n"
+              "#ifndef MKBIN_INDEX_assets_IN_mkbin_ui\n#define MKBIN_INDEX_assets_IN_mkbin_ui\n"
+              "#define MKBIN_INDEX assets\n#define MKBIN_INDEX_COUNT 2\n"
+              "#include \"mkbin/declare-index.h\"\n#endif\n");
 }
 
 TEST(Texts, TheIndexSourceHoldsTheEntriesInOrder)
