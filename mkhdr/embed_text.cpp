@@ -170,11 +170,12 @@ std::string declaration_text(const embedding &array, const file_facts &facts)
     return text;
 }
 
-std::string definition_text(const embedding &array, const file_facts &facts)
+namespace {
+
+// The lines that define one array: what it is, then the shipped header.
+std::string definition_lines(const embedding &array, const file_facts &facts)
 {
-    std::string text = "/* Made by mkhdr from " + comment_text(array.from) + "; do not edit.\n" +
-                       " * Bytes " + hex(facts.hash) + " */\n";
-    text += head(array, facts);
+    std::string text = head(array, facts);
     text += define_line("MKBIN_INCBIN_FILE", c_string(assembler_string(array.file)));
     if (includable(array.file))
         text += define_line("MKBIN_EMBED_FILE", "\"" + array.file + "\"");
@@ -190,6 +191,14 @@ std::string definition_text(const embedding &array, const file_facts &facts)
         text += define_line("MKBIN_DLL_EXPORT", "");
     text += "#include \"mkbin/define-array.h\"\n";
     return text;
+}
+
+} // namespace
+
+std::string definition_text(const embedding &array, const file_facts &facts)
+{
+    return "/* Made by mkhdr from " + comment_text(array.from) + "; do not edit.\n" + " * Bytes " +
+           hex(facts.hash) + " */\n" + definition_lines(array, facts);
 }
 
 std::string index_name_fault(const std::string &name)
@@ -246,26 +255,213 @@ std::string index_declaration_text(const embedding &named, std::size_t count)
            "#include \"mkbin/declare-index.h\"\n#endif\n";
 }
 
-std::string index_definition_text(const embedding &named, const std::vector<index_entry> &entries)
+namespace {
+
+// The first lines of an index's source: who made it, and its own header,
+// which declares the entries hidden or exported as the index is.
+std::string index_source_head(const embedding &named, std::size_t count)
 {
-    const std::string &index = named.name;
-    const std::string &prefix = named.prefix;
-    std::string text = "/* Made by mkhdr: the index " + index + " of " +
-                       std::to_string(entries.size()) + " files; do not edit. */\n";
+    std::string text = "/* Made by mkhdr: the index " + named.name + " of " + std::to_string(count) +
+                       " files; do not edit. */\n";
     text += define_line("MKBIN_INDEX_DEFINING", "");
     if (named.is_private)
         text += define_line("MKBIN_PRIVATE", "");
     if (named.dll_export)
         text += define_line("MKBIN_DLL_EXPORT", "");
-    text += "#include \"" + prefix + "/" + index + ".h\"\n";
-    for (const index_entry &entry : entries)
-        text += "#include \"" + prefix + "/" + entry.array + ".h\"\n";
-    text += "\nconst struct mkbin_entry " + index + "_entries[" +
-            std::to_string(entries.empty() ? 1 : entries.size()) + "] = {\n";
-    for (const index_entry &entry : entries)
+    return text + "#include \"" + named.prefix + "/" + named.name + ".h\"\n";
+}
+
+template <typename entry_of>
+std::string entries_table(const std::string &index, std::size_t count, entry_of entry_at)
+{
+    std::string text = "\nconst struct mkbin_entry " + index + "_entries[" +
+                       std::to_string(count == 0 ? 1 : count) + "] = {\n";
+    for (std::size_t i = 0; i < count; i++) {
+        const index_entry &entry = entry_at(i);
         text += "    {" + c_string(entry.name) + ", " + std::to_string(entry.name.size()) + ", " +
                 entry.array + ", " + entry.array + "_size},\n";
-    if (entries.empty())
+    }
+    if (count == 0)
         text += "    {0, 0, 0, 0},\n";
     return text + "};\n";
+}
+
+} // namespace
+
+std::string index_definition_text(const embedding &named, const std::vector<index_entry> &entries)
+{
+    std::string text = index_source_head(named, entries.size());
+    for (const index_entry &entry : entries)
+        text += "#include \"" + named.prefix + "/" + entry.array + ".h\"\n";
+    return text + entries_table(named.name, entries.size(),
+                                [&](std::size_t i) -> const index_entry & { return entries[i]; });
+}
+
+std::string folder_index_definition_text(const embedding &named, const std::vector<folder_entry> &entries)
+{
+    // Each array says for itself how it is seen.
+    std::string text = index_source_head(named, entries.size()) + "#undef MKBIN_PRIVATE\n#undef MKBIN_DLL_EXPORT\n";
+    for (const folder_entry &file : entries) {
+        embedding array = named;
+        array.name = file.entry.array;
+        array.file = file.file;
+        text += "\n/* " + comment_text(file.entry.name) + ", bytes " + hex(file.facts.hash) + " */\n";
+        text += definition_lines(array, file.facts);
+    }
+    return text + entries_table(named.name, entries.size(),
+                                [&](std::size_t i) -> const index_entry & { return entries[i].entry; });
+}
+
+namespace {
+
+std::uint32_t rotate(std::uint32_t value, int bits) { return (value << bits) | (value >> (32 - bits)); }
+
+// One 64-byte block into the SHA-1 state.
+void sha1_block(std::uint32_t state[5], const unsigned char *block)
+{
+    std::uint32_t w[80];
+    for (int i = 0; i < 16; i++)
+        w[i] = std::uint32_t(block[4 * i]) << 24 | std::uint32_t(block[4 * i + 1]) << 16 |
+               std::uint32_t(block[4 * i + 2]) << 8 | block[4 * i + 3];
+    for (int i = 16; i < 80; i++)
+        w[i] = rotate(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+    for (int i = 0; i < 80; i++) {
+        std::uint32_t f, k;
+        if (i < 20) {
+            f = (b & c) | (~b & d);
+            k = 0x5a827999;
+        } else if (i < 40) {
+            f = b ^ c ^ d;
+            k = 0x6ed9eba1;
+        } else if (i < 60) {
+            f = (b & c) | (b & d) | (c & d);
+            k = 0x8f1bbcdc;
+        } else {
+            f = b ^ c ^ d;
+            k = 0xca62c1d6;
+        }
+        std::uint32_t next = rotate(a, 5) + f + e + k + w[i];
+        e = d;
+        d = c;
+        c = rotate(b, 30);
+        b = a;
+        a = next;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+}
+
+} // namespace
+
+std::string sha1_hex(const std::string &bytes)
+{
+    std::uint32_t state[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
+    std::string padded = bytes + '\x80';
+    padded.append((119 - bytes.size() % 64) % 64, '\0');
+    const std::uint64_t bits = std::uint64_t(bytes.size()) * 8;
+    for (int shift = 56; shift >= 0; shift -= 8)
+        padded += static_cast<char>(bits >> shift);
+    for (std::size_t at = 0; at < padded.size(); at += 64)
+        sha1_block(state, reinterpret_cast<const unsigned char *>(padded.data() + at));
+    std::string digits;
+    for (std::uint32_t word : state)
+        digits += hex(word).substr(8);
+    return digits;
+}
+
+std::string index_array_name(const std::string &index, const std::string &name)
+{
+    return index + "_" + sha1_hex(name).substr(0, 16);
+}
+
+bool glob_match(const std::string &pattern, const std::string &text)
+{
+    // The last * seen, and where in the text it was tried; a mismatch
+    // after it lets it take one byte more.
+    std::size_t p = 0, t = 0, star = std::string::npos, star_text = 0;
+    while (t < text.size()) {
+        std::size_t next = p + 1;
+        bool one = false;
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            star_text = t;
+            continue;
+        }
+        if (p < pattern.size() && pattern[p] == '?') {
+            one = true;
+        } else if (p < pattern.size() && pattern[p] == '[') {
+            std::size_t at = p + 1;
+            const bool negated = at < pattern.size() && (pattern[at] == '!' || pattern[at] == '^');
+            if (negated)
+                at++;
+            bool in_set = false;
+            std::size_t first = at;
+            for (; at < pattern.size() && (pattern[at] != ']' || at == first); at++) {
+                const unsigned char low = pattern[at];
+                unsigned char high = low;
+                if (at + 2 < pattern.size() && pattern[at + 1] == '-' && pattern[at + 2] != ']') {
+                    high = pattern[at + 2];
+                    at += 2;
+                }
+                const unsigned char c = text[t];
+                in_set = in_set || (c >= low && c <= high);
+            }
+            if (at < pattern.size()) {
+                one = in_set != negated;
+                next = at + 1;
+            } else {
+                one = text[t] == '['; // no closing ]: a plain [
+            }
+        } else {
+            one = p < pattern.size() && pattern[p] == text[t];
+        }
+        if (one) {
+            p = next;
+            t++;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++star_text;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        p++;
+    return p == pattern.size();
+}
+
+namespace {
+
+// A path as make and Ninja read it in a rule.
+std::string depfile_path(const std::string &path)
+{
+    std::string escaped;
+    for (char c : path) {
+        if (c == ' ' || c == '#')
+            escaped += '\\';
+        if (c == '$')
+            escaped += '$';
+        escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
+std::string depfile_text(const std::vector<std::string> &targets, const std::vector<std::string> &inputs)
+{
+    std::string text;
+    for (const std::string &target : targets)
+        text += (text.empty() ? "" : " ") + depfile_path(target);
+    text += ":";
+    for (const std::string &input : inputs)
+        text += " \\\n  " + depfile_path(input);
+    text += "\n";
+    for (const std::string &input : inputs)
+        text += "\n" + depfile_path(input) + ":\n";
+    return text;
 }

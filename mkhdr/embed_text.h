@@ -75,4 +75,32 @@ std::string read_index_list(const std::string &list, std::vector<index_entry> &e
 std::string index_declaration_text(const embedding &index, std::size_t count);
 std::string index_definition_text(const embedding &index, const std::vector<index_entry> &entries);
 
+// The SHA-1 of `bytes`, in 40 hex digits.
+std::string sha1_hex(const std::string &bytes);
+
+// The array that holds the file `name` of the index `index`: the index's
+// name and 16 hex digits of the SHA-1 of the file's name, so that adding a
+// file renames no other array and no two indexes share one.
+std::string index_array_name(const std::string &index, const std::string &name);
+
+// True when the shell pattern `pattern` matches all of `text`: * any run
+// of bytes, ? one byte, [set], [a-z] and [!set] one byte of or out of it.
+bool glob_match(const std::string &pattern, const std::string &text);
+
+// A file of a folder's index: its entry, the path the compiler opens, and
+// what it held when it was read.
+struct folder_entry {
+    index_entry entry;
+    std::string file;
+    file_facts facts;
+};
+
+// The source that defines every array of a folder's index, as `index`
+// (its name and options) says, and then the index's entries.
+std::string folder_index_definition_text(const embedding &index, const std::vector<folder_entry> &entries);
+
+// A rule that make and Ninja read: `targets` hang on `inputs`, and each
+// input is a target without a rule, so that one removed is no error.
+std::string depfile_text(const std::vector<std::string> &targets, const std::vector<std::string> &inputs);
+
 #endif

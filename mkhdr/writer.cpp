@@ -2,6 +2,7 @@
 
 #include "array_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,10 +15,12 @@ namespace fs = std::filesystem;
 const char usage[] =
     "usage: mkhdr [options] NAME FILE HEADER SOURCE\n"
     "       mkhdr --index [--prefix FOLDER] [--private|--dll-export] NAME LIST HEADER SOURCE\n"
+    "       mkhdr --folder [walk options] [options] NAME FOLDER HEADER SOURCE\n"
     "  writes HEADER, which declares the array NAME holding the bytes of FILE,\n"
     "  and SOURCE, which defines it; or, with --index, the index NAME of the\n"
     "  files that LIST names, a line each: the array that holds the file (whose\n"
-    "  header mkhdr wrote), a blank, and its name in the index\n"
+    "  header mkhdr wrote), a blank, and its name in the index; or, with\n"
+    "  --folder, the index NAME of the files of FOLDER and their arrays\n"
     "  --items TEXT        mkarr's text of FILE, for compilers with neither\n"
     "                      .incbin nor #embed\n"
     "  --write-items TEXT  the same, written by mkhdr as mkarr writes it\n"
@@ -29,7 +32,20 @@ const char usage[] =
     "                      holds it\n"
     "  --prefix FOLDER     the folder of the include line (default mkbin)\n"
     "  --from TEXT         what the files say they were made from (default FILE)\n"
-    "  --index             write an index of arrays, found by their files' names\n";
+    "  --index             write an index of arrays, found by their files' names\n"
+    "  --folder            FILE is a folder: write the index NAME of its files, and\n"
+    "                      SOURCE defines their arrays as well (the options above\n"
+    "                      place each one)\n"
+    "  --base FOLDER       with --folder: names are paths below FOLDER (default: the\n"
+    "                      working folder)\n"
+    "  --glob PATTERN      with --folder: take the files whose name PATTERN matches\n"
+    "                      (* ? [set]; a folder before a /); default every file\n"
+    "  --exclude PATTERN   with --folder: leave the files and folders whose name or\n"
+    "                      path below the folder PATTERN matches\n"
+    "  --require-match     with --folder: refuse a --glob that takes no file\n"
+    "  --depfile FILE      with --folder: write to FILE the rule, as make and Ninja\n"
+    "                      read it, that the index hangs on its folders and files\n"
+    "  --depfile-target T  the rule's target (default HEADER and SOURCE)\n";
 
 // The options that take a value, and where it goes.
 std::string *value_of(const std::string &option, embedding &array)
@@ -47,6 +63,29 @@ std::string *value_of(const std::string &option, embedding &array)
     if (option == "--from")
         return &array.from;
     return nullptr;
+}
+
+// The options of a folder's walk; one given again adds a pattern.
+std::string *walk_value_of(const std::string &option, index_walk &walk)
+{
+    if (option == "--base")
+        return &walk.base;
+    if (option == "--depfile")
+        return &walk.depfile;
+    if (option == "--depfile-target")
+        return &walk.depfile_target;
+    std::vector<std::string> *patterns =
+        option == "--glob" ? &walk.globs : option == "--exclude" ? &walk.excludes : nullptr;
+    if (patterns == nullptr)
+        return nullptr;
+    patterns->emplace_back();
+    return &patterns->back();
+}
+
+std::string *option_value(const std::string &option, writer_request &request)
+{
+    std::string *value = value_of(option, request.array);
+    return value ? value : walk_value_of(option, request.walk);
 }
 
 bool *flag_of(const std::string &option, embedding &array)
@@ -104,9 +143,11 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
             return "";
         } else if (argument == "--index") {
             request.index = true;
+        } else if (argument == "--folder" || argument == "--require-match") {
+            (argument == "--folder" ? request.walk.folder : request.walk.require_match) = true;
         } else if (bool *flag = flag_of(argument, array)) {
             *flag = true;
-        } else if (std::string *value = value_of(argument, array)) {
+        } else if (std::string *value = option_value(argument, request)) {
             if (i + 1 == arguments.size())
                 return "the option " + argument + " needs a value";
             *value = arguments[++i];
@@ -140,8 +181,23 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
         return "an array is --private or --dll-export, not both";
     if (request.header == request.source)
         return "HEADER and SOURCE are the same file";
-    if (request.index && (!array.items.empty() || !array.align.empty() || !array.section.empty() ||
-                          array.null_terminated))
+    const index_walk &walk = request.walk;
+    if (!walk.folder && (!walk.base.empty() || !walk.globs.empty() || !walk.excludes.empty() ||
+                         walk.require_match || !walk.depfile.empty() || !walk.depfile_target.empty()))
+        return "--base, --glob, --exclude, --require-match and --depfile choose and follow the "
+               "files of a folder: give --folder";
+    if (walk.folder && !array.items.empty())
+        return "an index of a folder defines its arrays by .incbin or #embed, without --items";
+    if (!walk.depfile_target.empty() && walk.depfile.empty())
+        return "--depfile-target names the target of --depfile: give both";
+    for (const std::string &glob : walk.globs)
+        if (glob.empty() || glob.back() == '/' ||
+            glob.substr(0, glob.rfind('/') + 1).find_first_of("*?[") != std::string::npos)
+            return "the pattern '" + glob + "' is not a file's name, after a folder of plain names";
+    if (walk.folder)
+        request.index = true;
+    else if (request.index && (!array.items.empty() || !array.align.empty() || !array.section.empty() ||
+                               array.null_terminated))
         return "an index takes no option but --prefix, --private and --dll-export: its files' "
                "arrays take theirs";
     return "";
@@ -272,6 +328,131 @@ std::string write_if_changed(const std::string &path, const std::string &text)
 
 namespace {
 
+// True when a pattern of `patterns` matches the last part of `path` (with
+// / between folders) or all of it.
+bool matches_any(const std::vector<std::string> &patterns, const std::string &path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (const std::string &pattern : patterns)
+        if (glob_match(pattern, name) || glob_match(pattern, path))
+            return true;
+    return false;
+}
+
+// True when the pattern of --glob takes the file at `path` below the folder.
+bool takes(const std::string &glob, const std::string &path)
+{
+    const std::size_t slash = glob.rfind('/');
+    if (slash == std::string::npos)
+        return glob_match(glob, path.substr(path.rfind('/') + 1));
+    const std::string below = glob.substr(0, slash + 1);
+    return path.compare(0, below.size(), below) == 0 &&
+           glob_match(glob.substr(slash + 1), path.substr(path.rfind('/') + 1));
+}
+
+// `path`'s name below `base`, or why it has none.
+std::string name_below(const fs::path &path, const fs::path &base, std::string &name)
+{
+    const fs::path relative = path.lexically_relative(base);
+    if (relative.empty() || *relative.begin() == "..")
+        return path.generic_u8string() + " is not below the base folder " + base.generic_u8string() +
+               ": give --base";
+    name = relative.generic_u8string();
+    const std::string fault = index_name_fault(name);
+    return fault.empty() ? "" : fault + ", of " + path.generic_u8string() + ", can't be in an index";
+}
+
+} // namespace
+
+std::string find_folder_files(const std::string &folder, const std::string &index, const index_walk &walk,
+                              std::vector<folder_entry> &entries, std::vector<std::string> &inputs)
+{
+    entries.clear();
+    inputs.clear();
+    std::error_code ec;
+    const fs::path root = fs::u8path(folder);
+    const fs::path base = fs::u8path(absolute_name(walk.base.empty() ? "." : walk.base));
+    if (!fs::is_directory(root, ec))
+        return "the folder " + folder + (fs::exists(root, ec) ? " is not a folder" : " does not exist");
+    const std::vector<std::string> globs = walk.globs.empty() ? std::vector<std::string>{"*"} : walk.globs;
+    std::vector<bool> took(globs.size(), false);
+    inputs.push_back(root.generic_u8string());
+    fs::recursive_directory_iterator at(root, ec), end;
+    for (; !ec && at != end; at.increment(ec)) {
+        const fs::path &path = at->path();
+        const std::string below = path.lexically_relative(root).generic_u8string();
+        std::error_code kind;
+        const bool link = at->is_symlink(kind);
+        if (at->is_directory(kind)) {
+            if (link || matches_any(walk.excludes, below))
+                at.disable_recursion_pending();
+            else
+                inputs.push_back(path.generic_u8string());
+            continue;
+        }
+        if (!at->is_regular_file(kind) || matches_any(walk.excludes, below))
+            continue;
+        bool taken = false;
+        for (std::size_t i = 0; i < globs.size(); i++)
+            if (takes(globs[i], below))
+                taken = took[i] = true;
+        if (!taken)
+            continue;
+        folder_entry entry;
+        std::string fault = name_below(path, base, entry.entry.name);
+        if (fault.empty())
+            fault = read_file_facts(path.u8string(), entry.facts);
+        if (!fault.empty())
+            return fault;
+        entry.entry.array = index_array_name(index, entry.entry.name);
+        entry.file = path.generic_u8string();
+        entries.push_back(entry);
+        inputs.push_back(entry.file);
+    }
+    if (ec)
+        return "can't read the folder " + folder + ": " + ec.message();
+    for (std::size_t i = 0; walk.require_match && i < globs.size(); i++)
+        if (!took[i])
+            return "no file of " + folder + " matches '" + globs[i] + "'";
+    std::sort(entries.begin(), entries.end(),
+              [](const folder_entry &a, const folder_entry &b) { return a.entry.name < b.entry.name; });
+    std::sort(inputs.begin(), inputs.end());
+    return "";
+}
+
+namespace {
+
+// The index of a folder's files, their arrays, and the rule of what it
+// was made of, written last, at every run: make takes it for the time
+// the index was last made.
+int write_folder_index(const writer_request &request, std::FILE *messages)
+{
+    std::vector<folder_entry> entries;
+    std::vector<std::string> inputs;
+    const embedding &index = request.array;
+    std::string fault = find_folder_files(index.file, index.name, request.walk, entries, inputs);
+    if (!fault.empty()) {
+        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        return writer_refused;
+    }
+    fault = write_if_changed(request.header, index_declaration_text(index, entries.size()));
+    if (fault.empty())
+        fault = write_if_changed(request.source, folder_index_definition_text(index, entries));
+    const std::string &depfile = request.walk.depfile;
+    if (fault.empty() && !depfile.empty()) {
+        const std::vector<std::string> targets =
+            request.walk.depfile_target.empty() ? std::vector<std::string>{request.header, request.source}
+                                                : std::vector<std::string>{request.walk.depfile_target};
+        std::remove(depfile.c_str());
+        fault = write_if_changed(depfile, depfile_text(targets, inputs));
+    }
+    if (!fault.empty()) {
+        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        return writer_write_failed;
+    }
+    return writer_done;
+}
+
 // The index that the request's list names.
 int write_index(const writer_request &request, std::FILE *messages)
 {
@@ -308,6 +489,8 @@ int run_writer(const std::vector<std::string> &arguments, std::FILE *messages)
         std::fputs(usage, stdout);
         return std::fflush(stdout) == 0 ? writer_done : writer_write_failed;
     }
+    if (fault.empty() && request.walk.folder)
+        return write_folder_index(request, messages);
     if (fault.empty() && request.index)
         return write_index(request, messages);
     file_facts facts;

@@ -157,7 +157,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"UnknownOption", {"--colour", "n", "f", "h", "s"}, "no option --colour"},
         LineCase{"Keyword", {"int", "f", "h", "s"}, "'int' is a C or C++ keyword: give the array another name"},
         LineCase{"BadAlignment", {"--align", "3", "n", "f", "h", "s"}, "the alignment '3' is not a power of two from 1 to 4096"},
-        LineCase{"HeaderIsSource", {"n", "f", "same", "same"}, "HEADER and SOURCE are the same file"}),
+        LineCase{"HeaderIsSource", {"n", "f", "same", "same"}, "HEADER and SOURCE are the same file"},
+        LineCase{"FolderWithItsOptions", {"--folder", "--glob", "*.png", "--exclude", ".git", "--base", "b",
+                                          "--require-match", "--depfile", "d", "--align", "8", "n", "f", "h", "s"}, ""},
+        LineCase{"WalkWithoutAFolder", {"--index", "--glob", "*", "n", "f", "h", "s"},
+                 "--base, --glob, --exclude, --require-match and --depfile choose and follow the files of a "
+                 "folder: give --folder"},
+        LineCase{"FolderWithItems", {"--folder", "--items", "x.ARR", "n", "f", "h", "s"},
+                 "an index of a folder defines its arrays by .incbin or #embed, without --items"},
+        LineCase{"TargetWithoutDepfile", {"--folder", "--depfile-target", "t", "n", "f", "h", "s"},
+                 "--depfile-target names the target of --depfile: give both"},
+        LineCase{"GlobOfAFolder", {"--folder", "--glob", "sub/", "n", "f", "h", "s"},
+                 "the pattern 'sub/' is not a file's name, after a folder of plain names"},
+        LineCase{"GlobInAFolderPattern", {"--folder", "--glob", "*/x.png", "n", "f", "h", "s"},
+                 "the pattern '*/x.png' is not a file's name, after a folder of plain names"}),
     [](const testing::TestParamInfo<LineCase> &info) { return info.param.what; });
 
 // An index's list: a line a file, the array, a blank, and its name.
@@ -294,6 +307,127 @@ TEST(Files, AreWrittenOnlyWhenTheirTextChanges)
     EXPECT_FALSE(fs::exists(path + ".new"));
     write_file(dir / "file", "x");
     EXPECT_NE(write_if_changed(dir / "file/text.h", "one"), "");
+}
+
+TEST(Digests, AreTheSha1OfTheBytes)
+{
+    // The test vectors of FIPS 180, and lengths around a block's padding.
+    EXPECT_EQ(sha1_hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_EQ(sha1_hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(sha1_hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
+    EXPECT_EQ(sha1_hex(std::string(55, 'a')), "c1c8bbdc22796e28c0e15163d20899b65621d65a");
+    EXPECT_EQ(sha1_hex(std::string(64, 'a')), "0098ba824b5c16427bd7a1122a5a442a25ec644d");
+    EXPECT_EQ(sha1_hex(std::string(1000000, 'a')), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
+    // The CMake functions name an index's arrays by string(SHA1) alike.
+    EXPECT_EQ(index_array_name("assets", "assets/a.txt"), "assets_a120eba3b9b6c83e");
+}
+
+struct GlobCase {
+    std::string pattern;
+    std::string text;
+    bool matches;
+};
+
+class Globs : public testing::TestWithParam<GlobCase> {};
+
+TEST_P(Globs, MatchAsTheShellDoes)
+{
+    EXPECT_EQ(glob_match(GetParam().pattern, GetParam().text), GetParam().matches)
+        << GetParam().pattern << " on " << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, Globs,
+    testing::Values(GlobCase{"*", "", true}, GlobCase{"*", ".hidden", true}, GlobCase{"*.frag", "a.frag", true},
+                    GlobCase{"*.frag", "a.frag.tmp", false}, GlobCase{"*.frag", "frag", false},
+                    GlobCase{"a*b*c", "aXbYbZc", true}, GlobCase{"a*b*c", "aXbYcZ", false},
+                    GlobCase{"?.txt", "a.txt", true}, GlobCase{"?.txt", ".txt", false},
+                    GlobCase{"[ab].x", "b.x", true}, GlobCase{"[ab].x", "c.x", false},
+                    GlobCase{"[!ab].x", "c.x", true}, GlobCase{"[^ab].x", "a.x", false},
+                    GlobCase{"[a-c]", "b", true}, GlobCase{"[a-c]", "d", false}, GlobCase{"[]]", "]", true},
+                    GlobCase{"[a", "[a", true}, GlobCase{"**", "x", true}, GlobCase{"", "", true},
+                    GlobCase{"", "x", false}, GlobCase{"\xc3\xa4*", "\xc3\xa4hm", true}));
+
+TEST(Depfiles, NameEveryInputAndEachAsATargetOfNoRule)
+{
+    EXPECT_EQ(depfile_text({"out/a.h", "out/a.c"}, {"/p/assets", "/p/assets/b c#1$.txt"}),
+              "out/a.h out/a.c: \\\n  /p/assets \\\n  /p/assets/b\\ c\\#1$$.txt\n"
+              "\n/p/assets:\n\n/p/assets/b\\ c\\#1$$.txt:\n");
+    EXPECT_EQ(depfile_text({"x.d"}, {}), "x.d:\n");
+}
+
+TEST(Texts, TheSourceOfAFoldersIndexDefinesEachArrayThenTheEntries)
+{
+    embedding index = index_named("gl", "mkbin");
+    index.align = "16";
+    index.is_private = true;
+    folder_entry a{{"gl_1", "a.vert"}, "/p/a.vert", {3, 0x1234}};
+    folder_entry b{{"gl_2", "b.frag"}, "/p/b.frag", {0, 0x5678}};
+    EXPECT_EQ(folder_index_definition_text(index, {a, b}),
+              "/* Made by mkhdr: the index gl of 2 files; do not edit. */\n"
+              "#define MKBIN_INDEX_DEFINING\n#define MKBIN_PRIVATE\n#include \"mkbin/gl.h\"\n"
+              "#undef MKBIN_PRIVATE\n#undef MKBIN_DLL_EXPORT\n"
+              "\n/* a.vert, bytes 0000000000001234 */\n"
+              "#define MKBIN_NAME gl_1\n#define MKBIN_SIZE 3\n#define MKBIN_INCBIN_FILE \"/p/a.vert\"\n"
+              "#define MKBIN_EMBED_FILE \"/p/a.vert\"\n#define MKBIN_ALIGN 16\n#define MKBIN_PRIVATE\n"
+              "#include \"mkbin/define-array.h\"\n"
+              "\n/* b.frag, bytes 0000000000005678 */\n"
+              "#define MKBIN_NAME gl_2\n#define MKBIN_SIZE 0\n#define MKBIN_INCBIN_FILE \"/p/b.frag\"\n"
+              "#define MKBIN_EMBED_FILE \"/p/b.frag\"\n#define MKBIN_ALIGN 16\n#define MKBIN_PRIVATE\n"
+              "#include \"mkbin/define-array.h\"\n"
+              "\nconst struct mkbin_entry gl_entries[2] = {\n"
+              "    {\"a.vert\", 6, gl_1, gl_1_size},\n    {\"b.frag\", 6, gl_2, gl_2_size},\n};\n");
+}
+
+// A folder walked for an index: what it takes and leaves, and the names.
+TEST(Folders, AreWalkedForTheFilesThePatternsTake)
+{
+    TempDir dir;
+    for (const char *file : {"gl/a.vert", "gl/b.frag", "gl/sub/c.frag", "gl/sub/d.tmp", "gl/.git/HEAD",
+                             "gl/deep er/\xc3\x84hm.frag"}) {
+        fs::create_directories(fs::path(dir / file).parent_path());
+        write_file(dir / file, file);
+    }
+    fs::create_directories(dir / "gl/empty");
+    const std::string root = fs::path(dir / "gl").lexically_normal().generic_string();
+    std::vector<folder_entry> entries;
+    std::vector<std::string> inputs;
+    auto names = [&] {
+        std::vector<std::string> listed;
+        for (const folder_entry &entry : entries)
+            listed.push_back(entry.entry.name);
+        return listed;
+    };
+    index_walk walk;
+    walk.base = dir.path;
+    walk.excludes = {".git", "*.tmp"};
+    ASSERT_EQ(find_folder_files(root, "gl", walk, entries, inputs), "");
+    EXPECT_EQ(names(), (std::vector<std::string>{"gl/a.vert", "gl/b.frag", "gl/deep er/\xc3\x84hm.frag",
+                                                 "gl/sub/c.frag"}));
+    EXPECT_EQ(inputs, (std::vector<std::string>{root, root + "/a.vert", root + "/b.frag", root + "/deep er",
+                                                root + "/deep er/\xc3\x84hm.frag", root + "/empty", root + "/sub",
+                                                root + "/sub/c.frag"}));
+    EXPECT_EQ(entries[0].entry.array, index_array_name("gl", "gl/a.vert"));
+    EXPECT_EQ(entries[0].file, root + "/a.vert");
+    EXPECT_EQ(entries[0].facts.size, 9u);
+
+    walk.base = root;
+    walk.globs = {"sub/*.frag", "*.vert"};
+    ASSERT_EQ(find_folder_files(root, "gl", walk, entries, inputs), "");
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.vert", "sub/c.frag"}));
+
+    walk.globs = {"*.vert", "*.png"};
+    walk.require_match = true;
+    EXPECT_EQ(find_folder_files(root, "gl", walk, entries, inputs), "no file of " + root + " matches '*.png'");
+    walk.base = root + "/sub";
+    walk.require_match = false;
+    EXPECT_EQ(find_folder_files(root, "gl", walk, entries, inputs),
+              root + "/a.vert is not below the base folder " + root + "/sub: give --base");
+    EXPECT_EQ(find_folder_files(root + "/none", "gl", walk, entries, inputs),
+              "the folder " + root + "/none does not exist");
+    EXPECT_EQ(find_folder_files(root + "/a.vert", "gl", walk, entries, inputs),
+              "the folder " + root + "/a.vert is not a folder");
 }
 
 } // namespace

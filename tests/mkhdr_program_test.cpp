@@ -79,6 +79,41 @@ TEST_F(MkhdrProgram, WritesAnIndexOfTheListedArrays)
         << got("assets.c");
 }
 
+TEST_F(MkhdrProgram, WritesTheIndexOfAFolderWithItsArraysAndWhatItHangsOn)
+{
+    put("assets/b.txt", "bb");
+    put("assets/sub dir/a.txt", "a");
+    const std::vector<std::string> args = {"--folder", "--depfile", "out/assets.d", "--", "assets", "assets",
+                                           "out/include/mkbin/assets.h", "out/assets.c"};
+    RunResult result = mkhdr(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(files(), (std::set<std::string>{"assets/b.txt", "assets/sub dir/a.txt", "out/include/mkbin/assets.h",
+                                              "out/assets.c", "out/assets.d"}));
+    const std::string source = got("out/assets.c");
+    EXPECT_NE(source.find("    {\"assets/b.txt\", 12, assets_"), std::string::npos) << source;
+    EXPECT_LT(source.find("\"assets/b.txt\""), source.find("\"assets/sub dir/a.txt\"")) << source;
+    const std::string root = fs::path(dir / "assets").lexically_normal().generic_string();
+    EXPECT_EQ(got("out/assets.d").substr(0, got("out/assets.d").find('\n') + 1),
+              "out/include/mkbin/assets.h out/assets.c: \\\n");
+    EXPECT_NE(got("out/assets.d").find(root + "/sub\\ dir/a.txt:\n"), std::string::npos) << got("out/assets.d");
+
+    // Run again on the same bytes, the index is left as it was; the rule is
+    // written at every run, as the time the index was last made.
+    const fs::file_time_type old = fs::last_write_time(dir / "out/assets.c") - std::chrono::hours(1);
+    for (const char *name : {"out/assets.c", "out/include/mkbin/assets.h", "out/assets.d"})
+        fs::last_write_time(dir / name, old);
+    ASSERT_EQ(mkhdr(args).status, 0);
+    EXPECT_EQ(fs::last_write_time(dir / "out/assets.c"), old);
+    EXPECT_EQ(fs::last_write_time(dir / "out/include/mkbin/assets.h"), old);
+    EXPECT_NE(fs::last_write_time(dir / "out/assets.d"), old);
+    // New bytes of the same size: the source alone.
+    put("assets/b.txt", "bc");
+    ASSERT_EQ(mkhdr(args).status, 0);
+    EXPECT_NE(fs::last_write_time(dir / "out/assets.c"), old);
+    EXPECT_EQ(fs::last_write_time(dir / "out/include/mkbin/assets.h"), old);
+}
+
 struct RefusalCase {
     std::string what;
     std::vector<std::string> args;
@@ -95,9 +130,9 @@ TEST_P(MkhdrRefusal, SaysWhyWithStatus1AndWritesNothing)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     std::string message = GetParam().message;
-    std::size_t at = message.find("DIR");
-    if (at != std::string::npos)
-        message.replace(at, 3, fs::path(dir.path).lexically_normal().generic_string());
+    const std::string folder = fs::path(dir.path).lexically_normal().generic_string();
+    for (std::size_t at = message.find("DIR"); at != std::string::npos; at = message.find("DIR", at + folder.size()))
+        message.replace(at, 3, folder);
     EXPECT_EQ(result.err, "mkhdr: " + message + "\n");
     EXPECT_EQ(files(), (std::set<std::string>{"logo.png", "two.list"}));
 }
@@ -122,7 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"IndexWithAnArraysOption", {"--index", "--align", "4", "x", "two.list", "x.h", "x.c"},
                     "an index takes no option but --prefix, --private and --dll-export: its files' arrays "
                     "take theirs"},
-        RefusalCase{"IndexOfNoList", {"--index", "x", ".", "x.h", "x.c"}, "the list DIR is not a file"}),
+        RefusalCase{"IndexOfNoList", {"--index", "x", ".", "x.h", "x.c"}, "the list DIR is not a file"},
+        RefusalCase{"IndexOfNoFolder", {"--folder", "x", "none", "x.h", "x.c"}, "the folder DIR/none does not exist"},
+        RefusalCase{"IndexOfAPatternThatTakesNothing", {"--folder", "--glob", "*.frag", "--require-match", "x", ".", "x.h", "x.c"},
+                    "no file of DIR matches '*.frag'"},
+        RefusalCase{"IndexOfAFileOutsideItsBase", {"--folder", "--base", "sub", "--glob", "logo.png", "x", ".", "x.h", "x.c"},
+                    "DIR/logo.png is not below the base folder DIR/sub: give --base"}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.what; });
 
 TEST_F(MkhdrProgram, AnOutputThatCanNotBeWrittenIsStatus2)

@@ -180,3 +180,28 @@ MKBIN_PLACE const unsigned char MKBIN_NAME[MKBIN_BOUND] = {
 #else
 #error "mkbin: this compiler has neither .incbin nor #embed, and no array text of the file was made"
 #endif
+
+/* A source may define more arrays after this one: each names its own. */
+#undef MKBIN_VISIBLE
+#undef MKBIN_C_SECTION
+#undef MKBIN_PLACE
+#undef MKBIN_ROAD_IS_ITEMS
+#undef MKBIN_ROAD_IS_INCBIN
+#undef MKBIN_ROAD_IS_EMBED
+#undef MKBIN_ENTER
+#undef MKBIN_LEAVE
+#undef MKBIN_OBJECT
+#undef MKBIN_HIDE
+#undef MKBIN_EXPORT_TEXT
+#undef MKBIN_ALIGN_LINE
+#undef MKBIN_LABEL
+#undef MKBIN_NAME
+#undef MKBIN_SIZE
+#undef MKBIN_NULL_TERMINATED
+#undef MKBIN_INCBIN_FILE
+#undef MKBIN_EMBED_FILE
+#undef MKBIN_ITEMS
+#undef MKBIN_ALIGN
+#undef MKBIN_SECTION
+#undef MKBIN_PRIVATE
+#undef MKBIN_DLL_EXPORT
