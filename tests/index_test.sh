@@ -4,8 +4,8 @@
 #   index_test.sh CASE SOURCE_DIR BUILD_DIR
 # The projects find this build tree as the package (mkbin_DIR).
 set -euo pipefail
-case=$1 build=$(cd "$3" && pwd)
-. "$(dirname "$0")/shell_support.sh"
+case=$1 source=$(cd "$2" && pwd) build=$(cd "$3" && pwd)
+. "$(dirname "$0")/wine.sh"
 command -v cc >/dev/null || skip "no C compiler"
 command -v c++ >/dev/null || skip "no C++ compiler"
 generator="Unix Makefiles"
@@ -109,7 +109,248 @@ if echo 'int main(void) { return 0; }' >"$work/t.c" && cc -fsanitize=address "$w
   sanitize=(-DCMAKE_C_FLAGS=-fsanitize=address -DCMAKE_CXX_FLAGS=-fsanitize=address)
 fi
 
+# awkward_tree FOLDER: subfolders, blanks, a # and non-ASCII bytes in
+# names, an empty file, a hidden file, and a .tmp that the projects leave.
+awkward_tree() {
+  mkdir -p "$1/shaders/post fx" "$1/fonts/ü" "$1/empty dir"
+  seeded_bytes "$1/shaders/simple.frag" 3000 1
+  seeded_bytes "$1/shaders/post fx/blur #2.glsl" 70000 2
+  seeded_bytes "$1/fonts/ü/Grüße mono.ttf" 12345 3
+  : >"$1/empty.txt"
+  seeded_bytes "$1/.hidden" 17 4
+  seeded_bytes "$1/notes.tmp" 10 5
+  seeded_bytes "$1/Ähm.bin" 101 6
+}
+awkward_names=("shaders/simple.frag" "shaders/post fx/blur #2.glsl" "fonts/ü/Grüße mono.ttf" "empty.txt"
+               ".hidden" "Ähm.bin")
+bad_names=("" "shaders/" "shaders" "../empty.txt" "shaders/../empty.txt" "shaders//simple.frag"
+           "/empty.txt" "empty.txt/" "notes.tmp" "zzz")
+
+# walk_program FILE: a C program that writes, for each entry in order, its
+# name, its size, a hash of its bytes, and whether the lookup of its name
+# finds it: a program's whole index in a few lines, without arguments.
+walk_program() {
+  cat >"$1" <<'EOF'
+#include <stdio.h>
+#include "mkbin/assets.h"
+int main(void)
+{
+    size_t i, j;
+    for (i = 0; i < assets_count; i++) {
+        const struct mkbin_entry *entry = &assets_entries[i];
+        unsigned long hash = 2166136261UL;
+        for (j = 0; j < entry->size; j++)
+            hash = ((hash ^ entry->bytes[j]) * 16777619UL) & 0xffffffffUL;
+        printf("%s %lu %08lx %s\n", entry->name, (unsigned long)entry->size, hash,
+               assets_find(entry->name) == entry ? "found" : "lost");
+    }
+    return 0;
+}
+EOF
+}
+
+# make_rules_project FOLDER [SETTINGS...]: a Makefile of the make rules
+# that builds app (C), app17 (C++17) and walk (C) over the index assets.
+make_rules_project() {
+  local folder=$1
+  shift
+  mkdir -p "$folder"
+  { printf 'MKBIN_INDEXES = assets\n'
+    printf '%s\n' "$@"
+    printf 'include %s/cmake/consumer/mkbin.mk\n' "$source"
+    printf 'all: app app17\n'
+    printf 'app walk: %%: %%.o $(MKBIN_OBJECTS)\n\t$(CC) $(CFLAGS) -o $@ $^\n'
+    printf 'app17: main17.o $(MKBIN_OBJECTS)\n\t$(CXX) $(CXXFLAGS) -o $@ $^\n'
+    printf 'app.o walk.o main17.o: CPPFLAGS += $(MKBIN_CPPFLAGS)\napp.o walk.o main17.o: $(MKBIN_HEADERS)\n'
+    printf 'main17.o: main17.cpp\n\t$(CXX) -std=c++17 $(CPPFLAGS) $(CXXFLAGS) -c -o $@ $<\n'
+  } >"$folder/Makefile"
+  c_program "$folder/app.c"
+  cxx_program "$folder/main17.cpp"
+  walk_program "$folder/walk.c"
+}
+make_rules() { # FOLDER [ARGUMENTS...]: make, keeping what it said
+  local folder=$1
+  shift
+  make -C "$folder" MKHDR="$build/mkhdr" "$@" >"$work/build.log" 2>&1 ||
+    { tail -40 "$work/build.log"; fail "$case: make failed"; }
+}
+
+# meson_project FOLDER: a Meson project of app (C) and app20 (C++20) over
+# the index assets of the folder assets, names below it, with the lines of
+# the README; mkbin is this tree as its subproject.
+meson_project() {
+  mkdir -p "$1/mkbin" "$1/subprojects"
+  ln -s "$source" "$1/subprojects/mkbin"
+  cat >"$1/meson.build" <<'EOF'
+project('app', 'c', 'cpp')
+subdir('mkbin')
+executable('app', 'main.c', dependencies: embedded)
+executable('app20', 'main20.cpp', dependencies: embedded, override_options: ['cpp_std=c++20'])
+EOF
+  cat >"$1/mkbin/meson.build" <<'EOF'
+mkbin_dep = dependency('mkbin', fallback: ['mkbin', 'mkbin_dep'])
+mkhdr = find_program(mkbin_dep.get_variable(pkgconfig: 'mkhdr', internal: 'mkhdr'))
+folder = meson.project_source_root() / 'assets'
+assets = custom_target('assets', output: ['assets.h', 'assets.index.c'], depfile: 'assets.d',
+  command: [mkhdr, '--folder', '--base', folder, '--exclude', '*.tmp', '--depfile', '@DEPFILE@',
+            '--', 'assets', folder, '@OUTPUT0@', '@OUTPUT1@'])
+embedded = declare_dependency(sources: assets, include_directories: include_directories('..'),
+                              dependencies: mkbin_dep)
+EOF
+  c_program "$1/main.c"
+  cxx_program "$1/main20.cpp"
+}
+meson_setup() { # SOURCE FOLDER [OPTIONS...]
+  local from=$1 folder=$2
+  shift 2
+  meson setup "$folder" "$from" --force-fallback-for=mkbin "$@" >"$work/setup.log" 2>&1 ||
+    { cat "$work/setup.log"; fail "$case: meson setup failed"; }
+}
+ninja_build() { # FOLDER
+  ninja -C "$1" -v >"$work/build.log" 2>&1 || { tail -40 "$work/build.log"; fail "$case: ninja failed"; }
+}
+# compiled_index, compiled_program: whether the last build compiled the
+# index's source, or a program's own.
+compiles() { grep -- ' -c ' "$work/build.log" | holds -E -- "(^| )[^ ]*$1( |\$)"; }
+compiled_index() { compiles 'assets\.index\.c'; }
+compiled_program() { compiles '(app|main[0-9]*|walk)\.c(pp)?'; }
+
+# changes_found BUILD PROGRAM...: a file added and one removed are in the
+# index at the next build, a touched file compiles nothing, and a changed
+# one compiles the index's source and no program's. BUILD builds.
+changes_found() {
+  local build_step=$1
+  shift
+  $build_step
+  holds -i "Nothing to be done\|is up to date\|no work to do" "$work/build.log" ||
+    { cat "$work/build.log"; fail "$case: a second build did work"; }
+  seeded_bytes "$project/assets/shaders/post fx/new one.frag" 33 8
+  $build_step
+  finds "$1" "$project/assets" "${awkward_names[@]}" "shaders/post fx/new one.frag"
+  rm "$project/assets/fonts/ü/Grüße mono.ttf"
+  $build_step
+  local now=("shaders/simple.frag" "shaders/post fx/blur #2.glsl" "empty.txt" ".hidden" "Ähm.bin"
+             "shaders/post fx/new one.frag")
+  finds "$2" "$project/assets" "${now[@]}"
+  touch "$project/assets/shaders/simple.frag"
+  $build_step
+  ! holds -- ' -c ' "$work/build.log" || { cat "$work/build.log"; fail "$case: a touched file compiled something"; }
+  seeded_bytes "$project/assets/shaders/simple.frag" 3000 9
+  $build_step
+  compiled_index || { cat "$work/build.log"; fail "$case: a changed file did not compile the index"; }
+  ! compiled_program || { cat "$work/build.log"; fail "$case: a changed file compiled a program's source"; }
+  finds "$1" "$project/assets" "${now[@]}"
+}
+
 case $case in
+make_rules)
+  # The make rules: every file of a folder of awkward names found by its
+  # name with its bytes, from C and C++17, under AddressSanitizer where the
+  # compiler has it; the changes of the folder followed.
+  command -v make >/dev/null || skip "no make"
+  awkward_tree "$project/assets"
+  flags=()
+  [ ${#sanitize[@]} = 0 ] || flags=(CFLAGS=-fsanitize=address CXXFLAGS=-fsanitize=address)
+  make_rules_project "$project" 'BASE.assets = assets' 'EXCLUDE.assets = *.tmp' 'ALIGN.assets = 16'
+  make_rules "$project" "${flags[@]}"
+  for program in app app17; do
+    finds "$project/$program" "$project/assets" "${awkward_names[@]}"
+    finds_none "$project/$program" "${bad_names[@]}"
+  done
+  holds -F -- '--align 16' "$work/build.log" || fail "$case: ALIGN.assets is not passed on"
+  build_step() { make_rules "$project" "${flags[@]}"; }
+  changes_found build_step "$project/app" "$project/app17"
+  # What mkhdr refuses stops make, naming it.
+  make_rules_project "$work/missing" 'FOLDER.assets = nowhere'
+  expect_failure "mkhdr: the folder $work/missing/nowhere does not exist" make -C "$work/missing" MKHDR="$build/mkhdr"
+  make_rules_project "$work/nomatch" 'FOLDER.assets = .' 'GLOB.assets = *.png' 'REQUIRE_MATCH.assets = ON'
+  expect_failure "mkhdr: no file of $work/nomatch matches '*.png'" make -C "$work/nomatch" MKHDR="$build/mkhdr"
+  ;;
+meson_route)
+  # Meson, with the lines of the README: the same, through Ninja.
+  command -v meson >/dev/null || skip "no meson"
+  command -v ninja >/dev/null || skip "no ninja"
+  awkward_tree "$project/assets"
+  meson_project "$project"
+  options=()
+  [ ${#sanitize[@]} = 0 ] || options=(-Db_sanitize=address)
+  meson_setup "$project" "$work/m" "${options[@]}"
+  ninja_build "$work/m"
+  for program in app app20; do
+    finds "$work/m/$program" "$project/assets" "${awkward_names[@]}"
+    finds_none "$work/m/$program" "${bad_names[@]}"
+  done
+  build_step() { ninja_build "$work/m"; }
+  changes_found build_step "$work/m/app" "$work/m/app20"
+  ;;
+routes)
+  # One folder by each route: the same names, the same bytes, the same
+  # index header, and arrays of the same names.
+  command -v make >/dev/null || skip "no make"
+  command -v meson >/dev/null || skip "no meson"
+  command -v nm >/dev/null || skip "no nm"
+  awkward_tree "$project/assets"
+  { head_lines
+    printf 'add_executable(app main.c)\nmkbin_add_index(app NAME assets FOLDER assets BASE assets EXCLUDE "\\\\.tmp$")\n'
+  } | lists
+  c_program "$project/main.c"
+  configure "$work/cmake"
+  make_project "$work/cmake"
+  make_rules_project "$work/make" "FOLDER.assets = $project/assets" "BASE.assets = $project/assets" \
+    'EXCLUDE.assets = *.tmp'
+  make_rules "$work/make" app
+  meson_project "$work/meson"
+  ln -s "$project/assets" "$work/meson/assets"
+  meson_setup "$work/meson" "$work/meson/b"
+  ninja_build "$work/meson/b"
+  for program in "$work/cmake/app" "$work/make/app" "$work/meson/b/app"; do
+    finds "$program" "$project/assets" "${awkward_names[@]}"
+    nm "$program" | grep -o 'mkbin_assets_[0-9a-f]*$' | sort >"$program.arrays"
+  done
+  [ "$(wc -l <"$work/cmake/app.arrays")" = ${#awkward_names[@]} ] || fail "$case: CMake's arrays are not one a file"
+  cmake_header=$(find "$work/cmake" -path '*/include/mkbin/assets.h')
+  for route in make/mkbin.out/include meson/b; do
+    cmp -s "$cmake_header" "$work/$route/mkbin/assets.h" ||
+      { cat "$work/$route/mkbin/assets.h"; fail "$case: $route's header is not CMake's"; }
+  done
+  for route in make/app meson/b/app; do
+    cmp -s "$work/cmake/app.arrays" "$work/$route.arrays" || fail "$case: $route's arrays are not named as CMake's"
+  done
+  echo "routes: CMake, make and Meson give the index the same names, bytes, header and arrays"
+  ;;
+make_cross)
+  # The make rules with cross compilers: a mingw program whose index, under
+  # wine, is the native one's, and arm-none-eabi objects whose index lies
+  # in .rodata and points at every array.
+  command -v make >/dev/null || skip "no make"
+  awkward_tree "$project/assets"
+  make_rules_project "$project" 'BASE.assets = assets' 'EXCLUDE.assets = *.tmp'
+  make_rules "$project" walk
+  "$project/walk" >"$work/native"
+  [ "$(grep -c ' found$' "$work/native")" = ${#awkward_names[@]} ] || { cat "$work/native"; fail "$case: the native walk"; }
+  ran=0
+  if command -v x86_64-w64-mingw32-gcc >/dev/null && [ -x "$wine" ]; then
+    rm -rf "$project/mkbin.out" "$project"/*.o
+    make_rules "$project" CC=x86_64-w64-mingw32-gcc walk
+    "$wine" cmd /c exit >/dev/null 2>&1 || true
+    (cd "$project" && "$wine" walk.exe 2>/dev/null) | tr -d '\r' >"$work/windows" || fail "$case: walk.exe failed under wine"
+    cmp -s "$work/native" "$work/windows" || { diff "$work/native" "$work/windows" || true; fail "$case: the mingw index differs"; }
+    ran=1
+  fi
+  if command -v arm-none-eabi-gcc >/dev/null && command -v arm-none-eabi-objdump >/dev/null; then
+    rm -rf "$project/mkbin.out" "$project"/*.o
+    make_rules "$project" CC=arm-none-eabi-gcc 'CFLAGS=-mcpu=cortex-m3 -mthumb -O2' mkbin.out/assets.index.o walk.o
+    arm-none-eabi-objdump -h "$project/mkbin.out/assets.index.o" >"$work/sections"
+    holds ' \.rodata ' "$work/sections" || fail "$case: the index is not in .rodata"
+    arm-none-eabi-objdump -r -j .rodata "$project/mkbin.out/assets.index.o" >"$work/relocations"
+    for name in "${awkward_names[@]}"; do
+      array=mkbin_assets_$(printf '%s' "$name" | sha1sum | cut -c1-16)
+      holds " $array\$" "$work/relocations" || fail "$case: the index does not point at $array ('$name')"
+    done
+    ran=1
+  fi
+  [ $ran = 1 ] || skip "neither x86_64-w64-mingw32-gcc with wine nor arm-none-eabi-gcc"
+  ;;
 folder)
   # Subfolders, blanks, non-ASCII names, an empty file, files taken and
   # left by pattern; C, C++17 and C++20; bad names found as none.

@@ -152,6 +152,14 @@ EOF
   echo x >thing.a
   make -s thing.c2
   [ -f thing.c2 ] && [ ! -e thing.b ] || fail "the including Makefile's intermediate thing.b was kept"
+  # The first target after the include, as the README writes it, is what
+  # make builds when given no goal, arrays and indexes named or not.
+  cp "$source/examples/prog.TLD" .
+  mkdir assets
+  echo y >assets/y.txt
+  printf 'MKBIN_IMAGES = prog.TLD\nMKBIN_INDEXES = assets\ninclude %s\nfirst:\n\techo first >first\n' "$rules" >Makefile
+  run
+  [ "$(cat first)" = first ] && [ ! -e mkbin.out ] || fail "the rules took the including Makefile's default goal"
   ;;
 installed)
   [ -n "$build" ] || fail "installed needs the build folder"

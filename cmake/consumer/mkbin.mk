@@ -11,10 +11,20 @@
 # Everything is written under $(MKBIN_OUT), so that no header of an array
 # shadows a system header. ALIGN=<n>, SECTION=<name> and
 # NULL_TERMINATED=ON (or ALIGN.NAME and so on, for the array NAME alone)
-# place the arrays as the CMake functions do. The rules set nothing for
+# place the arrays as the CMake functions do. An index of every file of a
+# folder, found by name (mkbin/NAME.h, as CMake's mkbin_add_index):
+#   MKBIN_INDEXES = assets                   # the files below assets/
+#   FOLDER.assets = data/assets              # another folder
+#   GLOB.assets = *.png *.frag               # the files it takes
+#   EXCLUDE.assets = .git *.tmp              # the files and folders it leaves
+#   BASE.assets = data                       # names below data/ (default .)
+#   REQUIRE_MATCH.assets = ON                # each GLOB must take a file
+# ALIGN, SECTION and NULL_TERMINATED place its arrays. The rules set nothing for
 # the including Makefile's own targets. A rule whose program fails leaves
 # no output behind.
 mkbin_rules_dir := $(dir $(lastword $(MAKEFILE_LIST)))
+# The including Makefile's first target stays its default goal.
+mkbin_default_goal := $(.DEFAULT_GOAL)
 # The programs installed with these rules (<prefix>/bin), else those on
 # the PATH.
 mkbin_installed = $(firstword $(wildcard $(mkbin_rules_dir)../../bin/$(1)) $(1))
@@ -99,5 +109,34 @@ $(call mkbin_array_rules,$(1),$(2),$(MKBIN_OUT)/$(2).BIN)
 endef
 $(foreach file,$(MKBIN_IMAGES),$(eval $(call mkbin_image_rules,$(file),$(call mkbin_image_name,$(file)))))
 
+# The index $(1) of every file below FOLDER.$(1) (default: the folder
+# $(1)), found by name: its header, the one source that defines its arrays
+# and entries, and the rule of what it was made of, which mkhdr writes at
+# every run and make takes for the time the index was last made. A file
+# added or removed changes its folder's time, so the index is made again.
+mkbin_flag = $(if $(filter ON on 1 YES yes TRUE true,$(call mkbin_option,$(1),$(2))),$(3))
+define mkbin_index_rules
+$(MKBIN_OUT)/$(1).index.c $(MKBIN_OUT)/include/mkbin/$(1).h: $(MKBIN_OUT)/$(1).index.d ;
+$(MKBIN_OUT)/$(1).index.d:
+	$$(MKHDR) --folder --depfile $$@ --depfile-target $$@ \
+	  $$(if $$(BASE.$(1)),--base "$$(BASE.$(1))") \
+	  $$(foreach pattern,$$(call mkbin_option,GLOB,$(1)),--glob '$$(pattern)') \
+	  $$(foreach pattern,$$(call mkbin_option,EXCLUDE,$(1)),--exclude '$$(pattern)') \
+	  $$(call mkbin_flag,REQUIRE_MATCH,$(1),--require-match) \
+	  $$(if $$(call mkbin_option,ALIGN,$(1)),--align $$(call mkbin_option,ALIGN,$(1))) \
+	  $$(if $$(call mkbin_option,SECTION,$(1)),--section $$(call mkbin_option,SECTION,$(1))) \
+	  $$(call mkbin_flag,NULL_TERMINATED,$(1),--null-terminated) \
+	  -- $(1) "$$(or $$(FOLDER.$(1)),$(1))" $(MKBIN_OUT)/include/mkbin/$(1).h $(MKBIN_OUT)/$(1).index.c
+
+$(MKBIN_OUT)/$(1).index.o: $(MKBIN_OUT)/$(1).index.c $(MKBIN_OUT)/include/mkbin/$(1).h
+	$$(CC) $$(MKBIN_CPPFLAGS) $$(CPPFLAGS) $$(CFLAGS) -c -o $$@ $$<
+
+-include $$(wildcard $(MKBIN_OUT)/$(1).index.d)
+MKBIN_HEADERS += $(MKBIN_OUT)/include/mkbin/$(1).h
+MKBIN_OBJECTS += $(MKBIN_OUT)/$(1).index.o
+endef
+$(foreach index,$(MKBIN_INDEXES),$(eval $(call mkbin_index_rules,$(index))))
+
 # Images and array texts are kept, though other rules make them on the way.
 .PRECIOUS: %.BIN %.ARR
+.DEFAULT_GOAL := $(mkbin_default_goal)
