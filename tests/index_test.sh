@@ -318,6 +318,64 @@ routes)
   done
   echo "routes: CMake, make and Meson give the index the same names, bytes, header and arrays"
   ;;
+meson_cross)
+  # The Meson route in cross builds, mkhdr built for the build machine: a
+  # mingw program whose index, under wine, is the native one's, and an
+  # arm-none-eabi library whose index lies in .rodata and points at every
+  # array.
+  command -v meson >/dev/null || skip "no meson"
+  command -v ninja >/dev/null || skip "no ninja"
+  awkward_tree "$project/assets"
+  meson_project "$project"
+  walk_program "$project/walk.c"
+  cat >>"$project/meson.build" <<'EOF'
+if meson.is_cross_build() and host_machine.system() != 'windows'
+  static_library('walk', 'walk.c', dependencies: embedded)
+else
+  executable('walk', 'walk.c', dependencies: embedded)
+endif
+EOF
+  # A cross build of this project builds C for its host alone.
+  sed -i "s/^project('app', 'c', 'cpp')$/project('app', 'c')/; /app20/d" "$project/meson.build"
+  meson_setup "$project" "$work/native"
+  ninja_build "$work/native"
+  "$work/native/walk" >"$work/native.walk"
+  [ "$(grep -c ' found$' "$work/native.walk")" = ${#awkward_names[@]} ] || { cat "$work/native.walk"; fail "$case: the native walk"; }
+  cross_file() { # FILE C_COMPILER SYSTEM CPU_FAMILY CPU [C_ARGS [LINK_ARGS]]
+    # mkbin's own project names C++, which a cross build needs for its host.
+    printf "[binaries]\nc = '%s'\ncpp = '%s'\nar = '%s'\nstrip = '%s'\n[built-in options]\nc_args = [%s]\nc_link_args = [%s]\ncpp_args = [%s]\ncpp_link_args = [%s]\n[host_machine]\nsystem = '%s'\ncpu_family = '%s'\ncpu = '%s'\nendian = 'little'\n" \
+      "$2" "${2%gcc}g++" "${2%gcc}ar" "${2%gcc}strip" "${6:-}" "${7:-}" "${6:-}" "${7:-}" "$3" "$4" "$5" >"$1"
+  }
+  ran=0
+  if command -v x86_64-w64-mingw32-g++ >/dev/null && [ -x "$wine" ]; then
+    cross_file "$work/mingw.txt" x86_64-w64-mingw32-gcc windows x86_64 x86_64
+    meson_setup "$project" "$work/mingw" --cross-file "$work/mingw.txt"
+    ninja_build "$work/mingw"
+    "$wine" cmd /c exit >/dev/null 2>&1 || true
+    (cd "$work/mingw" && "$wine" walk.exe 2>/dev/null) | tr -d '\r' >"$work/windows.walk" || fail "$case: walk.exe failed under wine"
+    cmp -s "$work/native.walk" "$work/windows.walk" ||
+      { diff "$work/native.walk" "$work/windows.walk" || true; fail "$case: the mingw index differs"; }
+    ran=1
+  fi
+  if command -v arm-none-eabi-g++ >/dev/null && command -v arm-none-eabi-objdump >/dev/null; then
+    cross_file "$work/arm.txt" arm-none-eabi-gcc none arm cortex-m3 "'-mcpu=cortex-m3', '-mthumb'" "'-specs=nosys.specs'"
+    # Firmware is no position-independent code, which would put the
+    # entries in .data.rel.ro.
+    meson_setup "$project" "$work/arm" --cross-file "$work/arm.txt" -Db_staticpic=false
+    ninja_build "$work/arm"
+    object=$(find "$work/arm" -name '*assets.index.c.o' | head -n 1)
+    [ -n "$object" ] || fail "$case: no object of the index"
+    arm-none-eabi-objdump -h "$object" >"$work/sections"
+    holds ' \.rodata ' "$work/sections" || fail "$case: the index is not in .rodata"
+    arm-none-eabi-objdump -r -j .rodata "$object" >"$work/relocations"
+    for name in "${awkward_names[@]}"; do
+      array=mkbin_assets_$(printf '%s' "$name" | sha1sum | cut -c1-16)
+      holds " $array\$" "$work/relocations" || { cat "$work/relocations"; fail "$case: the index does not point at $array ('$name')"; }
+    done
+    ran=1
+  fi
+  [ $ran = 1 ] || skip "neither x86_64-w64-mingw32-g++ with wine nor arm-none-eabi-g++"
+  ;;
 make_cross)
   # The make rules with cross compilers: a mingw program whose index, under
   # wine, is the native one's, and arm-none-eabi objects whose index lies
@@ -345,7 +403,7 @@ make_cross)
     arm-none-eabi-objdump -r -j .rodata "$project/mkbin.out/assets.index.o" >"$work/relocations"
     for name in "${awkward_names[@]}"; do
       array=mkbin_assets_$(printf '%s' "$name" | sha1sum | cut -c1-16)
-      holds " $array\$" "$work/relocations" || fail "$case: the index does not point at $array ('$name')"
+      holds " $array\$" "$work/relocations" || { cat "$work/relocations"; fail "$case: the index does not point at $array ('$name')"; }
     done
     ran=1
   fi
