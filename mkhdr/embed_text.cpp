@@ -172,6 +172,21 @@ std::string declaration_text(const embedding &array, const file_facts &facts)
 
 namespace {
 
+// Where an array goes and how it is seen.
+std::string array_options(const embedding &array)
+{
+    std::string text;
+    if (!array.align.empty())
+        text += define_line("MKBIN_ALIGN", array.align);
+    if (!array.section.empty())
+        text += define_line("MKBIN_SECTION", c_string(array.section));
+    if (array.is_private)
+        text += define_line("MKBIN_PRIVATE", "");
+    if (array.dll_export)
+        text += define_line("MKBIN_DLL_EXPORT", "");
+    return text;
+}
+
 // The lines that define one array: what it is, then the shipped header.
 std::string definition_lines(const embedding &array, const file_facts &facts)
 {
@@ -181,16 +196,7 @@ std::string definition_lines(const embedding &array, const file_facts &facts)
         text += define_line("MKBIN_EMBED_FILE", "\"" + array.file + "\"");
     if (!array.items.empty())
         text += define_line("MKBIN_ITEMS", "\"" + array.items + "\"");
-    if (!array.align.empty())
-        text += define_line("MKBIN_ALIGN", array.align);
-    if (!array.section.empty())
-        text += define_line("MKBIN_SECTION", c_string(array.section));
-    if (array.is_private)
-        text += define_line("MKBIN_PRIVATE", "");
-    if (array.dll_export)
-        text += define_line("MKBIN_DLL_EXPORT", "");
-    text += "#include \"mkbin/define-array.h\"\n";
-    return text;
+    return text + array_options(array) + "#include \"mkbin/define-array.h\"\n";
 }
 
 } // namespace
@@ -271,15 +277,16 @@ std::string index_source_head(const embedding &named, std::size_t count)
     return text + "#include \"" + named.prefix + "/" + named.name + ".h\"\n";
 }
 
-template <typename entry_of>
-std::string entries_table(const std::string &index, std::size_t count, entry_of entry_at)
+// The entries, each its name, its array and its size as `size_of` gives it.
+template <typename entry_of, typename size_text>
+std::string entries_table(const std::string &index, std::size_t count, entry_of entry_at, size_text size_of)
 {
     std::string text = "\nconst struct mkbin_entry " + index + "_entries[" +
                        std::to_string(count == 0 ? 1 : count) + "] = {\n";
     for (std::size_t i = 0; i < count; i++) {
         const index_entry &entry = entry_at(i);
         text += "    {" + c_string(entry.name) + ", " + std::to_string(entry.name.size()) + ", " +
-                entry.array + ", " + entry.array + "_size},\n";
+                entry.array + ", " + size_of(i) + "},\n";
     }
     if (count == 0)
         text += "    {0, 0, 0, 0},\n";
@@ -293,23 +300,39 @@ std::string index_definition_text(const embedding &named, const std::vector<inde
     std::string text = index_source_head(named, entries.size());
     for (const index_entry &entry : entries)
         text += "#include \"" + named.prefix + "/" + entry.array + ".h\"\n";
-    return text + entries_table(named.name, entries.size(),
-                                [&](std::size_t i) -> const index_entry & { return entries[i]; });
+    return text + entries_table(
+                      named.name, entries.size(), [&](std::size_t i) -> const index_entry & { return entries[i]; },
+                      [&](std::size_t i) { return entries[i].array + "_size"; });
 }
+
 
 std::string folder_index_definition_text(const embedding &named, const std::vector<folder_entry> &entries)
 {
-    // Each array says for itself how it is seen.
     std::string text = index_source_head(named, entries.size()) + "#undef MKBIN_PRIVATE\n#undef MKBIN_DLL_EXPORT\n";
+    // On the road of .incbin a line each; on any other, each array through
+    // the shipped header.
+    text += (named.null_terminated ? define_line("MKBIN_NULL_TERMINATED", "") : "") + array_options(named) +
+            "#define MKBIN_MANY\n#include \"mkbin/define-array.h\"\n#ifdef MKBIN_INCBIN_ARRAY\n";
+    for (const folder_entry &file : entries) {
+        const std::uint64_t bound = file.facts.size + (file.facts.size == 0 || named.null_terminated);
+        text += "/* " + comment_text(file.entry.name) + ", bytes " + hex(file.facts.hash) + " */\n";
+        if (file.facts.size == 0 && !named.null_terminated)
+            text += "MKBIN_EMPTY_ARRAY(" + file.entry.array + ")\n";
+        else
+            text += "MKBIN_INCBIN_ARRAY(" + file.entry.array + ", " + std::to_string(bound) + ", " +
+                    c_string(assembler_string(file.file)) + ")\n";
+    }
+    text += "#else\n#undef MKBIN_MANY\n";
     for (const folder_entry &file : entries) {
         embedding array = named;
         array.name = file.entry.array;
         array.file = file.file;
-        text += "\n/* " + comment_text(file.entry.name) + ", bytes " + hex(file.facts.hash) + " */\n";
         text += definition_lines(array, file.facts);
     }
-    return text + entries_table(named.name, entries.size(),
-                                [&](std::size_t i) -> const index_entry & { return entries[i].entry; });
+    text += "#endif\n";
+    return text + entries_table(
+                      named.name, entries.size(), [&](std::size_t i) -> const index_entry & { return entries[i].entry; },
+                      [&](std::size_t i) { return std::to_string(entries[i].facts.size); });
 }
 
 namespace {

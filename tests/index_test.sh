@@ -143,6 +143,10 @@ int main(void)
             hash = ((hash ^ entry->bytes[j]) * 16777619UL) & 0xffffffffUL;
         printf("%s %lu %08lx %s\n", entry->name, (unsigned long)entry->size, hash,
                assets_find(entry->name) == entry ? "found" : "lost");
+#if TERMINATED
+        if (entry->bytes[entry->size] != 0)
+            return 2;
+#endif
     }
     return 0;
 }
@@ -375,6 +379,64 @@ EOF
     ran=1
   fi
   [ $ran = 1 ] || skip "neither x86_64-w64-mingw32-g++ with wine nor arm-none-eabi-g++"
+  ;;
+folder_roads)
+  # The one source of a folder's index (mkhdr --folder, as the make rules
+  # and Meson write it) on every road and in every standard, pedantic and
+  # warning-free, with its arrays' options; each program's index is the
+  # first one's.
+  awkward_tree "$project/assets"
+  walk_program "$project/walk.c"
+  index_of() { # FOLDER [OPTIONS...]: the index's header and source there
+    local folder=$1
+    shift
+    "$build/mkhdr" --folder --base "$project/assets" --exclude '*.tmp' "$@" -- assets "$project/assets" \
+      "$folder/include/mkbin/assets.h" "$folder/assets.c" || fail "$case: mkhdr --folder failed"
+  }
+  walked() { # FOLDER COMPILER FLAGS...: the walk program's output, in $work/walked
+    local folder=$1 compiler=$2
+    shift 2
+    $compiler -pedantic -Wall -Wextra -Werror "$@" -I "$folder/include" -I "$source/include" -c "$folder/assets.c" \
+      -o "$folder/assets.o" 2>"$work/said" || { cat "$work/said"; fail "$case: $compiler $* does not compile the index"; }
+    cc -DTERMINATED="${terminated:-0}" -I "$folder/include" -I "$source/include" "$project/walk.c" "$folder/assets.o" \
+      -o "$folder/walk" || fail "$case: the walk program does not link with $compiler $*"
+    "$folder/walk" >"$work/walked" || fail "$case: the walk program fails with $compiler $*"
+  }
+  index_of "$work/plain"
+  walked "$work/plain" cc -std=c89
+  cp "$work/walked" "$work/expected"
+  [ "$(grep -c ' found$' "$work/expected")" = ${#awkward_names[@]} ] || { cat "$work/expected"; fail "$case: the first walk"; }
+  compilers=(gcc clang)
+  command -v clang-19 >/dev/null && compilers+=(clang-19)
+  for compiler in "${compilers[@]}"; do
+    command -v $compiler >/dev/null || continue
+    for standard in c89 c99 c11 c17 c2x; do
+      walked "$work/plain" $compiler -std=$standard -O2
+      cmp -s "$work/walked" "$work/expected" || fail "$case: $compiler -std=$standard gives another index"
+    done
+    for standard in c++98 c++11 c++17 c++20; do
+      walked "$work/plain" "$compiler -x c++" -std=$standard -O2
+      cmp -s "$work/walked" "$work/expected" || fail "$case: $compiler -std=$standard (C++) gives another index"
+    done
+  done
+  if command -v clang-19 >/dev/null; then
+    walked "$work/plain" clang-19 -std=c23 -DMKBIN_ROAD_EMBED
+    cmp -s "$work/walked" "$work/expected" || fail "$case: the road of #embed gives another index"
+    nm "$work/plain/assets.o" >"$work/symbols"
+    holds ' R mkbin_assets_' "$work/symbols" || fail "$case: the road of #embed does not define the arrays read-only"
+  fi
+  expect_failure "mkbin: this compiler has neither .incbin nor #embed" \
+    cc -DMKBIN_ROAD_ITEMS -I "$work/plain/include" -I "$source/include" -c "$work/plain/assets.c" -o "$work/items.o"
+  # The arrays' options: aligned, in their section, a zero behind each.
+  index_of "$work/placed" --align 64 --section .mkbin_assets --null-terminated --private
+  terminated=1 walked "$work/placed" cc -std=c99 -O2
+  cmp -s "$work/walked" "$work/expected" || fail "$case: the placed arrays give another index"
+  objdump -h "$work/placed/assets.o" | holds ' \.mkbin_assets ' || fail "$case: no section .mkbin_assets"
+  nm "$work/placed/walk" | grep ' mkbin_assets_[0-9a-f]*$' >"$work/placed.symbols"
+  [ "$(wc -l <"$work/placed.symbols")" = ${#awkward_names[@]} ] || fail "$case: not one array a file"
+  while read -r address _ symbol; do
+    [ $((16#$address % 64)) = 0 ] || fail "$case: $symbol is not aligned to 64"
+  done <"$work/placed.symbols"
   ;;
 make_cross)
   # The make rules with cross compilers: a mingw program whose index, under

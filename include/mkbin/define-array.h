@@ -12,7 +12,16 @@
  * It takes the fastest road the compiler has: the assembler's .incbin
  * (GCC and Clang on ELF, COFF and Mach-O), else C23's #embed, else the
  * items of mkarr's text. -DMKBIN_ROAD_EMBED or -DMKBIN_ROAD_ITEMS choose
- * a road by hand. Every road gives the same bytes, in read-only memory. */
+ * a road by hand. Every road gives the same bytes, in read-only memory.
+ * A source may define more arrays after this one, each naming its own.
+ *
+ * With MKBIN_MANY (and no MKBIN_NAME) it defines no array but, on the
+ * road of .incbin, MKBIN_INCBIN_ARRAY(name, bound, file) and
+ * MKBIN_EMPTY_ARRAY(name), which declare and define one array each with
+ * the options given; on any other road it forgets the options, and the
+ * source defines each array through this header. The source of an index
+ * of many files takes the macros, as the preprocessor reads a line of a
+ * macro far faster than this header. */
 /* Visibility from a shared library: PUBLIC arrays are exported even
  * where the library hides what it does not mark. */
 #if defined(__GNUC__) && (defined(__ELF__) || defined(__APPLE__))
@@ -27,20 +36,19 @@
 #define MKBIN_VISIBLE
 #endif
 
-
-#define MKBIN_DEFINING
-#include "declare-array.h"
-#undef MKBIN_DEFINING
-
 /* A DLL that exports no symbol by name exports all of them, PRIVATE
  * arrays too unless the linker is told to leave them out. */
 #if defined(__GNUC__) && (defined(_WIN32) || defined(__CYGWIN__)) && defined(MKBIN_PRIVATE)
-__asm__(".section .drectve\n"
-        ".ascii \" -exclude-symbols:" MKBIN_LINK_STRING(MKBIN_NAME) "\"\n"
 #ifdef MKBIN_NULL_TERMINATED
-        ".ascii \" -exclude-symbols:" MKBIN_LINK_STRING(MKBIN_NAME) "_text\"\n"
+#define MKBIN_EXCLUDE_TEXT(name) ".ascii \" -exclude-symbols:" MKBIN_LINK_STRING(name) "_text\"\n"
+#else
+#define MKBIN_EXCLUDE_TEXT(name) ""
 #endif
-        ".text\n");
+#define MKBIN_EXCLUDE(name) \
+    __asm__(".section .drectve\n" \
+            ".ascii \" -exclude-symbols:" MKBIN_LINK_STRING(name) "\"\n" MKBIN_EXCLUDE_TEXT(name) ".text\n");
+#else
+#define MKBIN_EXCLUDE(name)
 #endif
 
 #if defined(__APPLE__) && defined(MKBIN_SECTION)
@@ -77,10 +85,7 @@ __asm__(".section .drectve\n"
 #define MKBIN_ROAD_IS_ITEMS
 #endif
 
-#if MKBIN_SIZE == 0 && !defined(MKBIN_NULL_TERMINATED)
-MKBIN_PLACE const unsigned char MKBIN_NAME[1] = {0};
-
-#elif defined(MKBIN_ROAD_IS_INCBIN)
+#ifdef MKBIN_ROAD_IS_INCBIN
 /* The section is entered and left so that the compiler's own output stays
  * where it believes it is. */
 #if defined(__ELF__)
@@ -89,9 +94,9 @@ MKBIN_PLACE const unsigned char MKBIN_NAME[1] = {0};
 #else
 #define MKBIN_ENTER ".pushsection .rodata\n"
 #endif
-#define MKBIN_LEAVE ".popsection\n"
-#define MKBIN_OBJECT(name) ".type " MKBIN_SYMBOL(name) ", %object\n" \
-                           ".size " MKBIN_SYMBOL(name) ", " MKBIN_STRING(MKBIN_BOUND) "\n"
+#define MKBIN_LEAVE(name) ".popsection\n"
+#define MKBIN_OBJECT(name, bound) ".type " MKBIN_SYMBOL(name) ", %object\n" \
+                                  ".size " MKBIN_SYMBOL(name) ", " MKBIN_STRING(bound) "\n"
 #ifdef MKBIN_PRIVATE
 #define MKBIN_HIDE(name) ".hidden " MKBIN_SYMBOL(name) "\n"
 #else
@@ -103,8 +108,8 @@ MKBIN_PLACE const unsigned char MKBIN_NAME[1] = {0};
 #else
 #define MKBIN_ENTER ".section __TEXT,__const\n"
 #endif
-#define MKBIN_LEAVE ".text\n"
-#define MKBIN_OBJECT(name) ""
+#define MKBIN_LEAVE(name) ".text\n"
+#define MKBIN_OBJECT(name, bound) ""
 #ifdef MKBIN_PRIVATE
 #define MKBIN_HIDE(name) ".private_extern " MKBIN_SYMBOL(name) "\n"
 #else
@@ -117,18 +122,18 @@ MKBIN_PLACE const unsigned char MKBIN_NAME[1] = {0};
 #define MKBIN_ENTER ".section .rdata,\"dr\"\n"
 #endif
 #ifdef MKBIN_DLL_EXPORT
-#define MKBIN_LEAVE ".section .drectve\n" \
-                    ".ascii \" -export:\\\"" MKBIN_LINK_STRING(MKBIN_NAME) "\\\",data\"\n" \
-                    MKBIN_EXPORT_TEXT ".text\n"
+#define MKBIN_LEAVE(name) ".section .drectve\n" \
+                          ".ascii \" -export:\\\"" MKBIN_LINK_STRING(name) "\\\",data\"\n" \
+                          MKBIN_EXPORT_TEXT(name) ".text\n"
 #ifdef MKBIN_NULL_TERMINATED
-#define MKBIN_EXPORT_TEXT ".ascii \" -export:\\\"" MKBIN_LINK_STRING(MKBIN_NAME) "_text\\\",data\"\n"
+#define MKBIN_EXPORT_TEXT(name) ".ascii \" -export:\\\"" MKBIN_LINK_STRING(name) "_text\\\",data\"\n"
 #else
-#define MKBIN_EXPORT_TEXT ""
+#define MKBIN_EXPORT_TEXT(name) ""
 #endif
 #else
-#define MKBIN_LEAVE ".text\n"
+#define MKBIN_LEAVE(name) ".text\n"
 #endif
-#define MKBIN_OBJECT(name) ""
+#define MKBIN_OBJECT(name, bound) ""
 #define MKBIN_HIDE(name) ""
 #endif
 #ifdef MKBIN_ALIGN
@@ -136,23 +141,54 @@ MKBIN_PLACE const unsigned char MKBIN_NAME[1] = {0};
 #else
 #define MKBIN_ALIGN_LINE ""
 #endif
-#define MKBIN_LABEL(name) ".globl " MKBIN_SYMBOL(name) "\n" MKBIN_HIDE(name) MKBIN_OBJECT(name)
+#define MKBIN_LABEL(name, bound) ".globl " MKBIN_SYMBOL(name) "\n" MKBIN_HIDE(name) MKBIN_OBJECT(name, bound)
+#ifdef MKBIN_NULL_TERMINATED
+#define MKBIN_TEXT_LABEL(name, bound) \
+    MKBIN_LABEL(MKBIN_CAT(name, _text), bound) MKBIN_SYMBOL(MKBIN_CAT(name, _text)) ":\n"
+#define MKBIN_ZERO ".byte 0\n"
+#else
+#define MKBIN_TEXT_LABEL(name, bound) ""
+#define MKBIN_ZERO ""
+#endif
 /* Aligned as the compiler may assume a declared array of this size is. */
-__asm__(
-    MKBIN_ENTER
-    ".balign " MKBIN_STRING(__BIGGEST_ALIGNMENT__) "\n"
-    MKBIN_ALIGN_LINE
-    MKBIN_LABEL(MKBIN_NAME)
-#ifdef MKBIN_NULL_TERMINATED
-    MKBIN_LABEL(MKBIN_CAT(MKBIN_NAME, _text))
-    MKBIN_SYMBOL(MKBIN_CAT(MKBIN_NAME, _text)) ":\n"
+#define MKBIN_INCBIN_ASM(name, bound, file) \
+    __asm__(MKBIN_ENTER ".balign " MKBIN_STRING(__BIGGEST_ALIGNMENT__) "\n" MKBIN_ALIGN_LINE \
+            MKBIN_LABEL(name, bound) MKBIN_TEXT_LABEL(name, bound) MKBIN_SYMBOL(name) ":\n" \
+            ".incbin \"" file "\"\n" MKBIN_ZERO MKBIN_LEAVE(name))
 #endif
-    MKBIN_SYMBOL(MKBIN_NAME) ":\n"
-    ".incbin \"" MKBIN_INCBIN_FILE "\"\n"
-#ifdef MKBIN_NULL_TERMINATED
-    ".byte 0\n"
+
+#if defined(MKBIN_MANY) && !defined(MKBIN_NAME)
+#ifdef MKBIN_ROAD_IS_INCBIN
+#ifdef __cplusplus
+#define MKBIN_EXTERN extern "C"
+#else
+#define MKBIN_EXTERN extern
 #endif
-    MKBIN_LEAVE);
+#ifdef MKBIN_NULL_TERMINATED
+#define MKBIN_DECLARE_TEXT(name, bound) \
+    MKBIN_EXTERN MKBIN_VISIBLE const char MKBIN_CAT(name, _text)[bound] MKBIN_LINK_NAME(MKBIN_CAT(name, _text));
+#else
+#define MKBIN_DECLARE_TEXT(name, bound)
+#endif
+#define MKBIN_INCBIN_ARRAY(name, bound, file) \
+    MKBIN_EXTERN MKBIN_VISIBLE const unsigned char name[bound] MKBIN_LINK_NAME(name); \
+    MKBIN_DECLARE_TEXT(name, bound) MKBIN_EXCLUDE(name) MKBIN_INCBIN_ASM(name, bound, file);
+#define MKBIN_EMPTY_ARRAY(name) \
+    MKBIN_EXTERN MKBIN_VISIBLE const unsigned char name[1] MKBIN_LINK_NAME(name); \
+    MKBIN_EXCLUDE(name) MKBIN_PLACE const unsigned char name[1] = {0};
+#endif
+
+#else
+#define MKBIN_DEFINING
+#include "declare-array.h"
+#undef MKBIN_DEFINING
+MKBIN_EXCLUDE(MKBIN_NAME)
+
+#if MKBIN_SIZE == 0 && !defined(MKBIN_NULL_TERMINATED)
+MKBIN_PLACE const unsigned char MKBIN_NAME[1] = {0};
+
+#elif defined(MKBIN_ROAD_IS_INCBIN)
+MKBIN_INCBIN_ASM(MKBIN_NAME, MKBIN_BOUND, MKBIN_INCBIN_FILE);
 
 #elif defined(MKBIN_NULL_TERMINATED)
 #error "mkbin: NULL_TERMINATED needs the assembler's .incbin (GCC or Clang, on ELF, COFF or Mach-O)"
@@ -181,8 +217,14 @@ MKBIN_PLACE const unsigned char MKBIN_NAME[MKBIN_BOUND] = {
 #error "mkbin: this compiler has neither .incbin nor #embed, and no array text of the file was made"
 #endif
 
-/* A source may define more arrays after this one: each names its own. */
+#endif
+
+/* The next array of the source names its own; the macros of many arrays
+ * stay. */
+#ifndef MKBIN_INCBIN_ARRAY
 #undef MKBIN_VISIBLE
+#undef MKBIN_EXCLUDE_TEXT
+#undef MKBIN_EXCLUDE
 #undef MKBIN_C_SECTION
 #undef MKBIN_PLACE
 #undef MKBIN_ROAD_IS_ITEMS
@@ -195,6 +237,9 @@ MKBIN_PLACE const unsigned char MKBIN_NAME[MKBIN_BOUND] = {
 #undef MKBIN_EXPORT_TEXT
 #undef MKBIN_ALIGN_LINE
 #undef MKBIN_LABEL
+#undef MKBIN_TEXT_LABEL
+#undef MKBIN_ZERO
+#undef MKBIN_INCBIN_ASM
 #undef MKBIN_NAME
 #undef MKBIN_SIZE
 #undef MKBIN_NULL_TERMINATED
@@ -205,3 +250,4 @@ MKBIN_PLACE const unsigned char MKBIN_NAME[MKBIN_BOUND] = {
 #undef MKBIN_SECTION
 #undef MKBIN_PRIVATE
 #undef MKBIN_DLL_EXPORT
+#endif
