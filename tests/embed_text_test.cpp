@@ -324,6 +324,7 @@ TEST(Digests, AreTheSha1OfTheBytes)
 }
 
 struct GlobCase {
+    std::string what;
     std::string pattern;
     std::string text;
     bool matches;
@@ -339,15 +340,18 @@ TEST_P(Globs, MatchAsTheShellDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, Globs,
-    testing::Values(GlobCase{"*", "", true}, GlobCase{"*", ".hidden", true}, GlobCase{"*.frag", "a.frag", true},
-                    GlobCase{"*.frag", "a.frag.tmp", false}, GlobCase{"*.frag", "frag", false},
-                    GlobCase{"a*b*c", "aXbYbZc", true}, GlobCase{"a*b*c", "aXbYcZ", false},
-                    GlobCase{"?.txt", "a.txt", true}, GlobCase{"?.txt", ".txt", false},
-                    GlobCase{"[ab].x", "b.x", true}, GlobCase{"[ab].x", "c.x", false},
-                    GlobCase{"[!ab].x", "c.x", true}, GlobCase{"[^ab].x", "a.x", false},
-                    GlobCase{"[a-c]", "b", true}, GlobCase{"[a-c]", "d", false}, GlobCase{"[]]", "]", true},
-                    GlobCase{"[a", "[a", true}, GlobCase{"**", "x", true}, GlobCase{"", "", true},
-                    GlobCase{"", "x", false}, GlobCase{"\xc3\xa4*", "\xc3\xa4hm", true}));
+    testing::Values(GlobCase{"StarTakesNothing", "*", "", true}, GlobCase{"StarTakesAHiddenName", "*", ".hidden", true},
+                    GlobCase{"Extension", "*.frag", "a.frag", true}, GlobCase{"ExtensionNotLast", "*.frag", "a.frag.tmp", false},
+                    GlobCase{"ExtensionWithoutItsDot", "*.frag", "frag", false},
+                    GlobCase{"StarsTakeTurns", "a*b*c", "aXbYbZc", true}, GlobCase{"StarsAndNoEnd", "a*b*c", "aXbYcZ", false},
+                    GlobCase{"QuestionMark", "?.txt", "a.txt", true}, GlobCase{"QuestionMarkTakesOne", "?.txt", ".txt", false},
+                    GlobCase{"Set", "[ab].x", "b.x", true}, GlobCase{"OutOfTheSet", "[ab].x", "c.x", false},
+                    GlobCase{"NegatedSet", "[!ab].x", "c.x", true}, GlobCase{"CaretNegates", "[^ab].x", "a.x", false},
+                    GlobCase{"Range", "[a-c]", "b", true}, GlobCase{"OutOfTheRange", "[a-c]", "d", false},
+                    GlobCase{"BracketFirstInASet", "[]]", "]", true}, GlobCase{"UnclosedSetIsPlain", "[a", "[a", true},
+                    GlobCase{"TwoStars", "**", "x", true}, GlobCase{"EmptyOnEmpty", "", "", true},
+                    GlobCase{"EmptyOnAName", "", "x", false}, GlobCase{"BytesAbove127", "\xc3\xa4*", "\xc3\xa4hm", true}),
+    [](const testing::TestParamInfo<GlobCase> &info) { return info.param.what; });
 
 TEST(Depfiles, NameEveryInputAndEachAsATargetOfNoRule)
 {
