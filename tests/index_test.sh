@@ -246,6 +246,26 @@ changes_found() {
   finds "$1" "$project/assets" "${now[@]}"
 }
 
+# arm_index_points OBJECT: an arm-none-eabi object of an index holds its
+# entries in .rodata, pointing at the array of every awkward name.
+arm_index_points() {
+  arm-none-eabi-objdump -h "$1" >"$work/sections"
+  holds ' \.rodata ' "$work/sections" || fail "$case: the index is not in .rodata"
+  arm-none-eabi-objdump -r -j .rodata "$1" >"$work/relocations"
+  local name array
+  for name in "${awkward_names[@]}"; do
+    array=mkbin_assets_$(printf '%s' "$name" | sha1sum | cut -c1-16)
+    holds " $array\$" "$work/relocations" || { cat "$work/relocations"; fail "$case: the index does not point at $array ('$name')"; }
+  done
+}
+# wine_walk FOLDER NATIVE: walk.exe of FOLDER, under wine, writes what the
+# native walk wrote into the file NATIVE.
+wine_walk() {
+  "$wine" cmd /c exit >/dev/null 2>&1 || true
+  (cd "$1" && "$wine" walk.exe 2>/dev/null) | tr -d '\r' >"$work/windows.walk" || fail "$case: walk.exe failed under wine"
+  cmp -s "$2" "$work/windows.walk" || { diff "$2" "$work/windows.walk" || true; fail "$case: the mingw index differs"; }
+}
+
 case $case in
 make_rules)
   # The make rules: every file of a folder of awkward names found by its
@@ -355,10 +375,7 @@ EOF
     cross_file "$work/mingw.txt" x86_64-w64-mingw32-gcc windows x86_64 x86_64
     meson_setup "$project" "$work/mingw" --cross-file "$work/mingw.txt"
     ninja_build "$work/mingw"
-    "$wine" cmd /c exit >/dev/null 2>&1 || true
-    (cd "$work/mingw" && "$wine" walk.exe 2>/dev/null) | tr -d '\r' >"$work/windows.walk" || fail "$case: walk.exe failed under wine"
-    cmp -s "$work/native.walk" "$work/windows.walk" ||
-      { diff "$work/native.walk" "$work/windows.walk" || true; fail "$case: the mingw index differs"; }
+    wine_walk "$work/mingw" "$work/native.walk"
     ran=1
   fi
   if command -v arm-none-eabi-g++ >/dev/null && command -v arm-none-eabi-objdump >/dev/null; then
@@ -369,13 +386,7 @@ EOF
     ninja_build "$work/arm"
     object=$(find "$work/arm" -name '*assets.index.c.o' | head -n 1)
     [ -n "$object" ] || fail "$case: no object of the index"
-    arm-none-eabi-objdump -h "$object" >"$work/sections"
-    holds ' \.rodata ' "$work/sections" || fail "$case: the index is not in .rodata"
-    arm-none-eabi-objdump -r -j .rodata "$object" >"$work/relocations"
-    for name in "${awkward_names[@]}"; do
-      array=mkbin_assets_$(printf '%s' "$name" | sha1sum | cut -c1-16)
-      holds " $array\$" "$work/relocations" || { cat "$work/relocations"; fail "$case: the index does not point at $array ('$name')"; }
-    done
+    arm_index_points "$object"
     ran=1
   fi
   [ $ran = 1 ] || skip "neither x86_64-w64-mingw32-g++ with wine nor arm-none-eabi-g++"
@@ -452,21 +463,13 @@ make_cross)
   if command -v x86_64-w64-mingw32-gcc >/dev/null && [ -x "$wine" ]; then
     rm -rf "$project/mkbin.out" "$project"/*.o
     make_rules "$project" CC=x86_64-w64-mingw32-gcc walk
-    "$wine" cmd /c exit >/dev/null 2>&1 || true
-    (cd "$project" && "$wine" walk.exe 2>/dev/null) | tr -d '\r' >"$work/windows" || fail "$case: walk.exe failed under wine"
-    cmp -s "$work/native" "$work/windows" || { diff "$work/native" "$work/windows" || true; fail "$case: the mingw index differs"; }
+    wine_walk "$project" "$work/native"
     ran=1
   fi
   if command -v arm-none-eabi-gcc >/dev/null && command -v arm-none-eabi-objdump >/dev/null; then
     rm -rf "$project/mkbin.out" "$project"/*.o
     make_rules "$project" CC=arm-none-eabi-gcc 'CFLAGS=-mcpu=cortex-m3 -mthumb -O2' mkbin.out/assets.index.o walk.o
-    arm-none-eabi-objdump -h "$project/mkbin.out/assets.index.o" >"$work/sections"
-    holds ' \.rodata ' "$work/sections" || fail "$case: the index is not in .rodata"
-    arm-none-eabi-objdump -r -j .rodata "$project/mkbin.out/assets.index.o" >"$work/relocations"
-    for name in "${awkward_names[@]}"; do
-      array=mkbin_assets_$(printf '%s' "$name" | sha1sum | cut -c1-16)
-      holds " $array\$" "$work/relocations" || { cat "$work/relocations"; fail "$case: the index does not point at $array ('$name')"; }
-    done
+    arm_index_points "$project/mkbin.out/assets.index.o"
     ran=1
   fi
   [ $ran = 1 ] || skip "neither x86_64-w64-mingw32-gcc with wine nor arm-none-eabi-gcc"
