@@ -475,7 +475,8 @@ std::string depfile_path(const std::string &path)
 
 } // namespace
 
-std::string depfile_text(const std::vector<std::string> &targets, const std::vector<std::string> &inputs)
+std::string depfile_text(const std::vector<std::string> &targets, const std::vector<std::string> &inputs,
+                         bool for_make)
 {
     std::string text;
     for (const std::string &target : targets)
@@ -485,6 +486,6 @@ std::string depfile_text(const std::vector<std::string> &targets, const std::vec
         text += " \\\n  " + depfile_path(input);
     text += "\n";
     for (const std::string &input : inputs)
-        text += "\n" + depfile_path(input) + ":\n";
+        text += "\n" + depfile_path(input) + (for_make ? ": ;\n" : ":\n");
     return text;
 }

@@ -100,7 +100,10 @@ struct folder_entry {
 std::string folder_index_definition_text(const embedding &index, const std::vector<folder_entry> &entries);
 
 // A rule that make and Ninja read: `targets` hang on `inputs`, and each
-// input is a target without a rule, so that one removed is no error.
-std::string depfile_text(const std::vector<std::string> &targets, const std::vector<std::string> &inputs);
+// input is a target without a rule, so that one removed is no error. For
+// make each input has an empty recipe, which spares make a search of its
+// implicit rules for every file.
+std::string depfile_text(const std::vector<std::string> &targets, const std::vector<std::string> &inputs,
+                         bool for_make);
 
 #endif

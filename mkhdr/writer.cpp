@@ -43,9 +43,10 @@ const char usage[] =
     "  --exclude PATTERN   with --folder: leave the files and folders whose name or\n"
     "                      path below the folder PATTERN matches\n"
     "  --require-match     with --folder: refuse a --glob that takes no file\n"
-    "  --depfile FILE      with --folder: write to FILE the rule, as make and Ninja\n"
-    "                      read it, that the index hangs on its folders and files\n"
-    "  --depfile-target T  the rule's target (default HEADER and SOURCE)\n";
+    "  --depfile FILE      with --folder: write to FILE the rule, as Ninja reads it,\n"
+    "                      that HEADER and SOURCE hang on the folders and files read\n"
+    "  --make-depfile FILE the same rule for make, whose target is FILE itself,\n"
+    "                      written at every run\n";
 
 // The options that take a value, and where it goes.
 std::string *value_of(const std::string &option, embedding &array)
@@ -72,8 +73,8 @@ std::string *walk_value_of(const std::string &option, index_walk &walk)
         return &walk.base;
     if (option == "--depfile")
         return &walk.depfile;
-    if (option == "--depfile-target")
-        return &walk.depfile_target;
+    if (option == "--make-depfile")
+        return &walk.make_depfile;
     std::vector<std::string> *patterns =
         option == "--glob" ? &walk.globs : option == "--exclude" ? &walk.excludes : nullptr;
     if (patterns == nullptr)
@@ -183,13 +184,11 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
         return "HEADER and SOURCE are the same file";
     const index_walk &walk = request.walk;
     if (!walk.folder && (!walk.base.empty() || !walk.globs.empty() || !walk.excludes.empty() ||
-                         walk.require_match || !walk.depfile.empty() || !walk.depfile_target.empty()))
-        return "--base, --glob, --exclude, --require-match and --depfile choose and follow the "
+                         walk.require_match || !walk.depfile.empty() || !walk.make_depfile.empty()))
+        return "--base, --glob, --exclude, --require-match and the depfiles choose and follow the "
                "files of a folder: give --folder";
     if (walk.folder && !array.items.empty())
         return "an index of a folder defines its arrays by .incbin or #embed, without --items";
-    if (!walk.depfile_target.empty() && walk.depfile.empty())
-        return "--depfile-target names the target of --depfile: give both";
     for (const std::string &glob : walk.globs)
         if (glob.empty() || glob.back() == '/' ||
             glob.substr(0, glob.rfind('/') + 1).find_first_of("*?[") != std::string::npos)
@@ -438,13 +437,14 @@ int write_folder_index(const writer_request &request, std::FILE *messages)
     fault = write_if_changed(request.header, index_declaration_text(index, entries.size()));
     if (fault.empty())
         fault = write_if_changed(request.source, folder_index_definition_text(index, entries));
-    const std::string &depfile = request.walk.depfile;
-    if (fault.empty() && !depfile.empty()) {
-        const std::vector<std::string> targets =
-            request.walk.depfile_target.empty() ? std::vector<std::string>{request.header, request.source}
-                                                : std::vector<std::string>{request.walk.depfile_target};
-        std::remove(depfile.c_str());
-        fault = write_if_changed(depfile, depfile_text(targets, inputs));
+    // make takes its rule's time for the time the index was last made, so
+    // it is written at every run.
+    const index_walk &walk = request.walk;
+    if (fault.empty() && !walk.depfile.empty())
+        fault = write_if_changed(walk.depfile, depfile_text({request.header, request.source}, inputs, false));
+    if (fault.empty() && !walk.make_depfile.empty()) {
+        std::remove(walk.make_depfile.c_str());
+        fault = write_if_changed(walk.make_depfile, depfile_text({walk.make_depfile}, inputs, true));
     }
     if (!fault.empty()) {
         std::fprintf(messages, "mkhdr: %s\n", fault.c_str());

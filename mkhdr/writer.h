@@ -21,8 +21,8 @@ struct index_walk {
     std::vector<std::string> globs;     // a file is taken when one matches its name (default *)
     std::vector<std::string> excludes;  // a file or folder is left when one matches its name or path
     bool require_match = false;         // each glob takes a file
-    std::string depfile;                // where the rule goes, or empty
-    std::string depfile_target;         // its target (default HEADER and SOURCE)
+    std::string depfile;                // where the rule goes for Ninja, or empty
+    std::string make_depfile;           // where it goes for make, its own target, or empty
 };
 
 // What the command line asks for.

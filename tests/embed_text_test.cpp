@@ -161,12 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"FolderWithItsOptions", {"--folder", "--glob", "*.png", "--exclude", ".git", "--base", "b",
                                           "--require-match", "--depfile", "d", "--align", "8", "n", "f", "h", "s"}, ""},
         LineCase{"WalkWithoutAFolder", {"--index", "--glob", "*", "n", "f", "h", "s"},
-                 "--base, --glob, --exclude, --require-match and --depfile choose and follow the files of a "
+                 "--base, --glob, --exclude, --require-match and the depfiles choose and follow the files of a "
                  "folder: give --folder"},
         LineCase{"FolderWithItems", {"--folder", "--items", "x.ARR", "n", "f", "h", "s"},
                  "an index of a folder defines its arrays by .incbin or #embed, without --items"},
-        LineCase{"TargetWithoutDepfile", {"--folder", "--depfile-target", "t", "n", "f", "h", "s"},
-                 "--depfile-target names the target of --depfile: give both"},
+        LineCase{"MakeDepfileWithoutAFolder", {"--make-depfile", "d", "n", "f", "h", "s"},
+                 "--base, --glob, --exclude, --require-match and the depfiles choose and follow the files of a "
+                 "folder: give --folder"},
         LineCase{"GlobOfAFolder", {"--folder", "--glob", "sub/", "n", "f", "h", "s"},
                  "the pattern 'sub/' is not a file's name, after a folder of plain names"},
         LineCase{"GlobInAFolderPattern", {"--folder", "--glob", "*/x.png", "n", "f", "h", "s"},
@@ -355,10 +356,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Depfiles, NameEveryInputAndEachAsATargetOfNoRule)
 {
-    EXPECT_EQ(depfile_text({"out/a.h", "out/a.c"}, {"/p/assets", "/p/assets/b c#1$.txt"}),
+    EXPECT_EQ(depfile_text({"out/a.h", "out/a.c"}, {"/p/assets", "/p/assets/b c#1$.txt"}, false),
               "out/a.h out/a.c: \\\n  /p/assets \\\n  /p/assets/b\\ c\\#1$$.txt\n"
               "\n/p/assets:\n\n/p/assets/b\\ c\\#1$$.txt:\n");
-    EXPECT_EQ(depfile_text({"x.d"}, {}), "x.d:\n");
+    EXPECT_EQ(depfile_text({"x.d"}, {}, false), "x.d:\n");
+    EXPECT_EQ(depfile_text({"x.d"}, {"/p/a"}, true), "x.d: \\\n  /p/a\n\n/p/a: ;\n");
 }
 
 TEST(Texts, TheSourceOfAFoldersIndexDefinesEachArrayThenTheEntries)

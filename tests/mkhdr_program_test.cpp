@@ -83,13 +83,13 @@ TEST_F(MkhdrProgram, WritesTheIndexOfAFolderWithItsArraysAndWhatItHangsOn)
 {
     put("assets/b.txt", "bb");
     put("assets/sub dir/a.txt", "a");
-    const std::vector<std::string> args = {"--folder", "--depfile", "out/assets.d", "--", "assets", "assets",
-                                           "out/include/mkbin/assets.h", "out/assets.c"};
+    const std::vector<std::string> args = {"--folder", "--depfile", "out/assets.d", "--make-depfile", "out/make.d",
+                                           "--", "assets", "assets", "out/include/mkbin/assets.h", "out/assets.c"};
     RunResult result = mkhdr(args);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out + result.err, "");
     EXPECT_EQ(files(), (std::set<std::string>{"assets/b.txt", "assets/sub dir/a.txt", "out/include/mkbin/assets.h",
-                                              "out/assets.c", "out/assets.d"}));
+                                              "out/assets.c", "out/assets.d", "out/make.d"}));
     const std::string source = got("out/assets.c");
     EXPECT_NE(source.find("    {\"assets/b.txt\", 12, assets_"), std::string::npos) << source;
     EXPECT_LT(source.find("\"assets/b.txt\""), source.find("\"assets/sub dir/a.txt\"")) << source;
@@ -97,16 +97,20 @@ TEST_F(MkhdrProgram, WritesTheIndexOfAFolderWithItsArraysAndWhatItHangsOn)
     EXPECT_EQ(got("out/assets.d").substr(0, got("out/assets.d").find('\n') + 1),
               "out/include/mkbin/assets.h out/assets.c: \\\n");
     EXPECT_NE(got("out/assets.d").find(root + "/sub\\ dir/a.txt:\n"), std::string::npos) << got("out/assets.d");
+    EXPECT_EQ(got("out/make.d").substr(0, 13), "out/make.d: \\");
+    EXPECT_NE(got("out/make.d").find(root + "/sub\\ dir/a.txt: ;\n"), std::string::npos) << got("out/make.d");
 
-    // Run again on the same bytes, the index is left as it was; the rule is
-    // written at every run, as the time the index was last made.
+    // Run again on the same bytes, the index is left as it was, and so is
+    // Ninja's rule; make's is written at every run, as the time the index
+    // was last made.
     const fs::file_time_type old = fs::last_write_time(dir / "out/assets.c") - std::chrono::hours(1);
-    for (const char *name : {"out/assets.c", "out/include/mkbin/assets.h", "out/assets.d"})
+    for (const char *name : {"out/assets.c", "out/include/mkbin/assets.h", "out/assets.d", "out/make.d"})
         fs::last_write_time(dir / name, old);
     ASSERT_EQ(mkhdr(args).status, 0);
     EXPECT_EQ(fs::last_write_time(dir / "out/assets.c"), old);
     EXPECT_EQ(fs::last_write_time(dir / "out/include/mkbin/assets.h"), old);
-    EXPECT_NE(fs::last_write_time(dir / "out/assets.d"), old);
+    EXPECT_EQ(fs::last_write_time(dir / "out/assets.d"), old);
+    EXPECT_NE(fs::last_write_time(dir / "out/make.d"), old);
     // New bytes of the same size: the source alone.
     put("assets/b.txt", "bc");
     ASSERT_EQ(mkhdr(args).status, 0);

@@ -118,7 +118,7 @@ mkbin_flag = $(if $(filter ON on 1 YES yes TRUE true,$(call mkbin_option,$(1),$(
 define mkbin_index_rules
 $(MKBIN_OUT)/$(1).index.c $(MKBIN_OUT)/include/mkbin/$(1).h: $(MKBIN_OUT)/$(1).index.d ;
 $(MKBIN_OUT)/$(1).index.d:
-	$$(MKHDR) --folder --depfile $$@ --depfile-target $$@ \
+	$$(MKHDR) --folder --make-depfile $$@ \
 	  $$(if $$(BASE.$(1)),--base "$$(BASE.$(1))") \
 	  $$(foreach pattern,$$(call mkbin_option,GLOB,$(1)),--glob '$$(pattern)') \
 	  $$(foreach pattern,$$(call mkbin_option,EXCLUDE,$(1)),--exclude '$$(pattern)') \
