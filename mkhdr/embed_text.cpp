@@ -343,13 +343,13 @@ std::uint32_t rotate(std::uint32_t value, int bits) { return (value << bits) | (
 void sha1_block(std::uint32_t state[5], const unsigned char *block)
 {
     std::uint32_t w[80];
-    for (int i = 0; i < 16; i++)
+    for (std::size_t i = 0; i < 16; i++)
         w[i] = std::uint32_t(block[4 * i]) << 24 | std::uint32_t(block[4 * i + 1]) << 16 |
                std::uint32_t(block[4 * i + 2]) << 8 | block[4 * i + 3];
-    for (int i = 16; i < 80; i++)
+    for (std::size_t i = 16; i < 80; i++)
         w[i] = rotate(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-    for (int i = 0; i < 80; i++) {
+    for (std::size_t i = 0; i < 80; i++) {
         std::uint32_t f, k;
         if (i < 20) {
             f = (b & c) | (~b & d);

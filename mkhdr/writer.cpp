@@ -189,10 +189,12 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
                "files of a folder: give --folder";
     if (walk.folder && !array.items.empty())
         return "an index of a folder defines its arrays by .incbin or #embed, without --items";
-    for (const std::string &glob : walk.globs)
-        if (glob.empty() || glob.back() == '/' ||
-            glob.substr(0, glob.rfind('/') + 1).find_first_of("*?[") != std::string::npos)
-            return "the pattern '" + glob + "' is not a file's name, after a folder of plain names";
+    const auto bad_glob = std::find_if(walk.globs.begin(), walk.globs.end(), [](const std::string &glob) {
+        return glob.empty() || glob.back() == '/' ||
+               glob.substr(0, glob.rfind('/') + 1).find_first_of("*?[") != std::string::npos;
+    });
+    if (bad_glob != walk.globs.end())
+        return "the pattern '" + *bad_glob + "' is not a file's name, after a folder of plain names";
     if (walk.folder)
         request.index = true;
     else if (request.index && (!array.items.empty() || !array.align.empty() || !array.section.empty() ||
@@ -332,10 +334,9 @@ namespace {
 bool matches_any(const std::vector<std::string> &patterns, const std::string &path)
 {
     const std::string name = path.substr(path.rfind('/') + 1);
-    for (const std::string &pattern : patterns)
-        if (glob_match(pattern, name) || glob_match(pattern, path))
-            return true;
-    return false;
+    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string &pattern) {
+        return glob_match(pattern, name) || glob_match(pattern, path);
+    });
 }
 
 // True when the pattern of --glob takes the file at `path` below the folder.
