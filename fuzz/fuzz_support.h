@@ -14,12 +14,18 @@
 
 #include <unistd.h>
 
-// A read stream over `size` bytes; fmemopen refuses an empty buffer.
+// A read stream over `size` bytes. fmemopen refuses an empty buffer, so
+// an empty input is a pipe whose writer has gone: no file of the machine
+// is needed, and another process can't change what it gives.
 inline std::FILE *input_stream(const std::uint8_t *data, std::size_t size)
 {
-    if (size == 0)
-        return std::fopen("/dev/null", "rb");
-    return fmemopen(const_cast<std::uint8_t *>(data), size, "rb");
+    if (size > 0)
+        return fmemopen(const_cast<std::uint8_t *>(data), size, "rb");
+    int ends[2];
+    if (pipe(ends) != 0)
+        return nullptr;
+    close(ends[1]);
+    return fdopen(ends[0], "rb");
 }
 
 // Everything written to `stream` since it was opened, the stream closed.

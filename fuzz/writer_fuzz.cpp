@@ -6,6 +6,7 @@
 // entries in the order of their names' bytes, none twice, each name a path
 // below the index's folder, or a reason.
 #include "embed_text.h"
+#include "names.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,9 @@
 #include "writer.h"
 
 #include "array_text.h"
+#include "depfiles.h"
+#include "names.h"
+#include "outputs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -100,31 +103,6 @@ bool *flag_of(const std::string &option, embedding &array)
     return nullptr;
 }
 
-// A name the compiler opens from any folder, with / between folders.
-std::string absolute_name(const std::string &name)
-{
-    std::error_code ec;
-    fs::path path = fs::absolute(fs::u8path(name), ec);
-    if (ec)
-        path = fs::u8path(name);
-    path = path.lexically_normal();
-    if (!path.has_filename() && path.has_relative_path())
-        path = path.parent_path();
-    return path.generic_u8string();
-}
-
-std::string why(const std::string &what, const std::string &name)
-{
-    return "can't " + what + " " + name + ": " + std::strerror(errno);
-}
-
-// Mixes one word into one of four lanes, so that the lanes run side by side.
-void mix(std::uint64_t &lane, std::uint64_t word)
-{
-    lane = (lane ^ word) * 0x100000001b3ULL;
-    lane ^= lane >> 29;
-}
-
 } // namespace
 
 std::string parse_command_line(const std::vector<std::string> &arguments, writer_request &request)
@@ -189,12 +167,9 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
                "files of a folder: give --folder";
     if (walk.folder && !array.items.empty())
         return "an index of a folder defines its arrays by .incbin or #embed, without --items";
-    const auto bad_glob = std::find_if(walk.globs.begin(), walk.globs.end(), [](const std::string &glob) {
-        return glob.empty() || glob.back() == '/' ||
-               glob.substr(0, glob.rfind('/') + 1).find_first_of("*?[") != std::string::npos;
-    });
-    if (bad_glob != walk.globs.end())
-        return "the pattern '" + *bad_glob + "' is not a file's name, after a folder of plain names";
+    for (const std::string &glob : walk.globs)
+        if (!(fault = glob_fault(glob)).empty())
+            return fault;
     if (walk.folder)
         request.index = true;
     else if (request.index && (!array.items.empty() || !array.align.empty() || !array.section.empty() ||
@@ -204,53 +179,26 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
     return "";
 }
 
-std::string read_file_facts(const std::string &path, file_facts &facts)
-{
-    std::error_code ec;
-    if (fs::is_directory(fs::u8path(path), ec))
-        return path + " is a folder, not a file";
-    std::FILE *in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        return why("open", path);
-    std::uint64_t lanes[4] = {0xcbf29ce484222325ULL, 1, 2, 3};
-    std::vector<unsigned char> buffer(1 << 16);
-    unsigned char *block = buffer.data();
-    // Whole groups of four words are mixed as they come; the bytes of a
-    // group that a read cut short wait for the next, so the hash does not
-    // hang on how the reads fall.
-    std::size_t held = 0, got;
-    facts.size = 0;
-    while ((got = std::fread(block + held, 1, buffer.size() - held, in)) > 0) {
-        facts.size += got;
-        held += got;
-        std::size_t whole = held / 32 * 32;
-        for (std::size_t at = 0; at < whole; at += 32)
-            for (std::size_t lane = 0; lane < 4; lane++) {
-                std::uint64_t word;
-                std::memcpy(&word, block + at + 8 * lane, 8);
-                mix(lanes[lane], word);
-            }
-        std::memmove(block, block + whole, held - whole);
-        held -= whole;
-    }
-    for (std::size_t at = 0; at < held; at++)
-        mix(lanes[at % 4], block[at] | 0x100U);
-    bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed)
-        return why("read", path);
-    facts.hash = facts.size;
-    for (std::uint64_t lane : lanes)
-        mix(facts.hash, lane);
-    return "";
-}
-
 namespace {
 
-// What `path` holds, into `text`; gives why it can't be read, or empty.
-std::string read_text(const std::string &path, std::string &text)
+std::string why(const std::string &what, const std::string &name)
+{
+    return "can't " + what + " " + name + ": " + std::strerror(errno);
+}
+
+// One line on `messages`, whatever the names in it hold.
+void say(std::FILE *messages, const std::string &fault)
+{
+    std::fprintf(messages, "mkhdr: %s\n", one_line(fault).c_str());
+}
+
+// What the list at `path` holds, into `text`; gives why it can't be read,
+// or empty.
+std::string read_list(const std::string &path, std::string &text)
 {
     text.clear();
+    if (kind_of(path) != file_kind::regular)
+        return "the list " + path + " is not a file";
     std::FILE *in = std::fopen(path.c_str(), "rb");
     if (!in)
         return why("open", path);
@@ -263,51 +211,13 @@ std::string read_text(const std::string &path, std::string &text)
     return failed ? why("read", path) : "";
 }
 
-// What `path` holds, or nothing where it can't be read.
-std::string held_text(const std::string &path)
-{
-    std::string text;
-    return read_text(path, text).empty() ? text : std::string();
-}
-
-// Writes `path` through a file beside it: `write` fills that file, which
-// takes the name at the end where it holds other bytes than `path`.
-template <typename writer>
-std::string replace_if_changed(const std::string &path, const char *mode, writer write)
-{
-    std::error_code ec;
-    fs::path target = fs::u8path(path);
-    if (target.has_parent_path())
-        fs::create_directories(target.parent_path(), ec);
-    std::string temporary = path + ".new";
-    std::FILE *out = std::fopen(temporary.c_str(), mode);
-    if (!out)
-        return why("write", path);
-    bool written = write(out) && !std::ferror(out);
-    written = std::fclose(out) == 0 && written;
-    if (written && held_text(temporary) == held_text(path) && fs::exists(target, ec)) {
-        std::remove(temporary.c_str());
-        return "";
-    }
-    if (written) {
-        fs::rename(fs::u8path(temporary), target, ec);
-        written = !ec;
-    }
-    if (!written) {
-        std::string message = why("write", path);
-        std::remove(temporary.c_str());
-        return message;
-    }
-    return "";
-}
-
 // mkarr's text of `file`, whose array is `name`, as mkarr writes it.
 std::string write_items(const std::string &file, const std::string &items, const std::string &name)
 {
     std::FILE *in = std::fopen(file.c_str(), "rb");
     if (!in)
         return why("open", file);
-    std::string fault = replace_if_changed(items, "w", [&](std::FILE *out) {
+    std::string fault = write_stream_if_changed(items, "w", [&](std::FILE *out) {
         std::string array_name = name + ".ARR";
         write_array(in, out, array_name);
         return !std::ferror(in);
@@ -316,139 +226,89 @@ std::string write_items(const std::string &file, const std::string &items, const
     return fault;
 }
 
-} // namespace
-
-std::string write_if_changed(const std::string &path, const std::string &text)
+// What the request writes, each under the name it has in the help.
+std::vector<named_file> outputs_of(const writer_request &request)
 {
-    if (held_text(path) == text && !text.empty())
-        return "";
-    return replace_if_changed(path, "wb", [&](std::FILE *out) {
-        return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    });
+    std::vector<named_file> outputs = {{"HEADER", request.header}, {"SOURCE", request.source}};
+    if (request.array.write_items)
+        outputs.push_back({"the text of --write-items", request.array.items});
+    if (!request.walk.depfile.empty())
+        outputs.push_back({"the --depfile", request.walk.depfile});
+    if (!request.walk.make_depfile.empty())
+        outputs.push_back({"the --make-depfile", request.walk.make_depfile});
+    return outputs;
 }
 
-namespace {
-
-// True when a pattern of `patterns` matches the last part of `path` (with
-// / between folders) or all of it.
-bool matches_any(const std::vector<std::string> &patterns, const std::string &path)
+// Why the request can't write its outputs, which must be neither one of
+// `inputs`, nor one another, nor a file that the walk of its folder would
+// take.
+std::string check_outputs(const writer_request &request, const std::vector<named_file> &inputs)
 {
-    const std::string name = path.substr(path.rfind('/') + 1);
-    return std::any_of(patterns.begin(), patterns.end(), [&](const std::string &pattern) {
-        return glob_match(pattern, name) || glob_match(pattern, path);
-    });
-}
-
-// True when the pattern of --glob takes the file at `path` below the folder.
-bool takes(const std::string &glob, const std::string &path)
-{
-    const std::size_t slash = glob.rfind('/');
-    if (slash == std::string::npos)
-        return glob_match(glob, path.substr(path.rfind('/') + 1));
-    const std::string below = glob.substr(0, slash + 1);
-    return path.compare(0, below.size(), below) == 0 &&
-           glob_match(glob.substr(slash + 1), path.substr(path.rfind('/') + 1));
-}
-
-// `path`'s name below `base`, or why it has none.
-std::string name_below(const fs::path &path, const fs::path &base, std::string &name)
-{
-    const fs::path relative = path.lexically_relative(base);
-    if (relative.empty() || *relative.begin() == "..")
-        return path.generic_u8string() + " is not below the base folder " + base.generic_u8string() +
-               ": give --base";
-    name = relative.generic_u8string();
-    const std::string fault = index_name_fault(name);
-    return fault.empty() ? "" : fault + ", of " + path.generic_u8string() + ", can't be in an index";
-}
-
-} // namespace
-
-std::string find_folder_files(const std::string &folder, const std::string &index, const index_walk &walk,
-                              std::vector<folder_entry> &entries, std::vector<std::string> &inputs)
-{
-    entries.clear();
-    inputs.clear();
-    std::error_code ec;
-    const fs::path root = fs::u8path(folder);
-    const fs::path base = fs::u8path(absolute_name(walk.base.empty() ? "." : walk.base));
-    if (!fs::is_directory(root, ec))
-        return "the folder " + folder + (fs::exists(root, ec) ? " is not a folder" : " does not exist");
-    const std::vector<std::string> globs = walk.globs.empty() ? std::vector<std::string>{"*"} : walk.globs;
-    std::vector<bool> took(globs.size(), false);
-    inputs.push_back(root.generic_u8string());
-    fs::recursive_directory_iterator at(root, ec), end;
-    for (; !ec && at != end; at.increment(ec)) {
-        const fs::path &path = at->path();
-        const std::string below = path.lexically_relative(root).generic_u8string();
-        std::error_code kind;
-        const bool link = at->is_symlink(kind);
-        if (at->is_directory(kind)) {
-            if (link || matches_any(walk.excludes, below))
-                at.disable_recursion_pending();
-            else
-                inputs.push_back(path.generic_u8string());
-            continue;
-        }
-        if (!at->is_regular_file(kind) || matches_any(walk.excludes, below))
-            continue;
-        bool taken = false;
-        for (std::size_t i = 0; i < globs.size(); i++)
-            if (takes(globs[i], below))
-                taken = took[i] = true;
-        if (!taken)
-            continue;
-        folder_entry entry;
-        std::string fault = name_below(path, base, entry.entry.name);
-        if (fault.empty())
-            fault = read_file_facts(path.u8string(), entry.facts);
-        if (!fault.empty())
-            return fault;
-        entry.entry.array = index_array_name(index, entry.entry.name);
-        entry.file = path.generic_u8string();
-        entries.push_back(entry);
-        inputs.push_back(entry.file);
-    }
-    if (ec)
-        return "can't read the folder " + folder + ": " + ec.message();
-    for (std::size_t i = 0; walk.require_match && i < globs.size(); i++)
-        if (!took[i])
-            return "no file of " + folder + " matches '" + globs[i] + "'";
-    std::sort(entries.begin(), entries.end(),
-              [](const folder_entry &a, const folder_entry &b) { return a.entry.name < b.entry.name; });
-    std::sort(inputs.begin(), inputs.end());
+    const std::vector<named_file> outputs = outputs_of(request);
+    const std::string fault = outputs_fault(outputs, inputs);
+    if (!fault.empty() || !request.walk.folder)
+        return fault;
+    for (const named_file &output : outputs)
+        if (walk_would_take(request.array.file, request.walk, output.path))
+            return output.role + " " + output.path + " is in the folder " + request.array.file +
+                   ", whose index would take it";
     return "";
 }
 
-namespace {
+// Why a depfile can't name what the index hangs on.
+std::string check_depfiles(const writer_request &request, const std::vector<std::string> &inputs)
+{
+    const index_walk &walk = request.walk;
+    std::vector<std::pair<depfile_reader, std::string>> named;
+    if (!walk.depfile.empty())
+        for (const std::string &path : {request.header, request.source})
+            named.emplace_back(depfile_reader::ninja, path);
+    if (!walk.make_depfile.empty())
+        named.emplace_back(depfile_reader::make, walk.make_depfile);
+    for (const depfile_reader reader : {depfile_reader::ninja, depfile_reader::make})
+        if (!(reader == depfile_reader::ninja ? walk.depfile : walk.make_depfile).empty())
+            for (const std::string &input : inputs)
+                named.emplace_back(reader, input);
+    for (const auto &name : named) {
+        const std::string fault = depfile_fault(name.second, name.first);
+        if (!fault.empty())
+            return fault;
+    }
+    return "";
+}
 
-// The index of a folder's files, their arrays, and the rule of what it
-// was made of, written last, at every run: make takes it for the time
-// the index was last made.
+// The index of a folder's files, their arrays, and the rules of what it
+// was made of.
 int write_folder_index(const writer_request &request, std::FILE *messages)
 {
     std::vector<folder_entry> entries;
     std::vector<std::string> inputs;
     const embedding &index = request.array;
     std::string fault = find_folder_files(index.file, index.name, request.walk, entries, inputs);
+    std::vector<named_file> read;
+    for (const folder_entry &entry : entries)
+        read.push_back({"the file", entry.file});
+    if (fault.empty())
+        fault = check_outputs(request, read);
+    if (fault.empty())
+        fault = check_depfiles(request, inputs);
     if (!fault.empty()) {
-        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        say(messages, fault);
         return writer_refused;
     }
     fault = write_if_changed(request.header, index_declaration_text(index, entries.size()));
     if (fault.empty())
         fault = write_if_changed(request.source, folder_index_definition_text(index, entries));
-    // make takes its rule's time for the time the index was last made, so
-    // it is written at every run.
     const index_walk &walk = request.walk;
     if (fault.empty() && !walk.depfile.empty())
-        fault = write_if_changed(walk.depfile, depfile_text({request.header, request.source}, inputs, false));
-    if (fault.empty() && !walk.make_depfile.empty()) {
-        std::remove(walk.make_depfile.c_str());
-        fault = write_if_changed(walk.make_depfile, depfile_text({walk.make_depfile}, inputs, true));
-    }
+        fault = write_if_changed(walk.depfile,
+                                 depfile_text({request.header, request.source}, inputs, depfile_reader::ninja));
+    // make takes its rule's time for the time the index was last made, so
+    // it is written at every run, and last.
+    if (fault.empty() && !walk.make_depfile.empty())
+        fault = write_always(walk.make_depfile, depfile_text({walk.make_depfile}, inputs, depfile_reader::make));
     if (!fault.empty()) {
-        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        say(messages, fault);
         return writer_write_failed;
     }
     return writer_done;
@@ -457,16 +317,15 @@ int write_folder_index(const writer_request &request, std::FILE *messages)
 // The index that the request's list names.
 int write_index(const writer_request &request, std::FILE *messages)
 {
-    std::error_code ec;
-    std::string fault;
     std::vector<index_entry> entries;
     std::string list;
-    if (!fs::is_regular_file(fs::u8path(request.array.file), ec))
-        fault = "the list " + request.array.file + " is not a file";
-    else if ((fault = read_text(request.array.file, list)).empty())
+    std::string fault = read_list(request.array.file, list);
+    if (fault.empty())
         fault = read_index_list(list, entries);
+    if (fault.empty())
+        fault = check_outputs(request, {{"LIST", request.array.file}});
     if (!fault.empty()) {
-        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        say(messages, fault);
         return writer_refused;
     }
     const embedding &index = request.array;
@@ -474,7 +333,35 @@ int write_index(const writer_request &request, std::FILE *messages)
     if (fault.empty())
         fault = write_if_changed(request.source, index_definition_text(index, entries));
     if (!fault.empty()) {
-        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        say(messages, fault);
+        return writer_write_failed;
+    }
+    return writer_done;
+}
+
+// One array's header and source, and its text where mkhdr writes it.
+int write_array_files(const writer_request &request, std::FILE *messages)
+{
+    const embedding &array = request.array;
+    std::vector<named_file> read = {{"FILE", array.file}};
+    if (!array.items.empty() && !array.write_items)
+        read.push_back({"the text of --items", array.items});
+    file_facts facts;
+    std::string fault = read_file_facts(array.file, facts);
+    if (fault.empty())
+        fault = check_outputs(request, read);
+    if (!fault.empty()) {
+        say(messages, fault);
+        return writer_refused;
+    }
+    if (array.write_items)
+        fault = write_items(array.file, array.items, array.name);
+    if (fault.empty())
+        fault = write_if_changed(request.header, declaration_text(array, facts));
+    if (fault.empty())
+        fault = write_if_changed(request.source, definition_text(array, facts));
+    if (!fault.empty()) {
+        say(messages, fault);
         return writer_write_failed;
     }
     return writer_done;
@@ -485,31 +372,16 @@ int write_index(const writer_request &request, std::FILE *messages)
 int run_writer(const std::vector<std::string> &arguments, std::FILE *messages)
 {
     writer_request request;
-    std::string fault = parse_command_line(arguments, request);
+    const std::string fault = parse_command_line(arguments, request);
     if (request.help) {
         std::fputs(usage, stdout);
-        return std::fflush(stdout) == 0 ? writer_done : writer_write_failed;
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? writer_done : writer_write_failed;
     }
-    if (fault.empty() && request.walk.folder)
-        return write_folder_index(request, messages);
-    if (fault.empty() && request.index)
-        return write_index(request, messages);
-    file_facts facts;
-    if (fault.empty())
-        fault = read_file_facts(request.array.file, facts);
     if (!fault.empty()) {
-        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
+        say(messages, fault);
         return writer_refused;
     }
-    if (request.array.write_items)
-        fault = write_items(request.array.file, request.array.items, request.array.name);
-    if (fault.empty())
-        fault = write_if_changed(request.header, declaration_text(request.array, facts));
-    if (fault.empty())
-        fault = write_if_changed(request.source, definition_text(request.array, facts));
-    if (!fault.empty()) {
-        std::fprintf(messages, "mkhdr: %s\n", fault.c_str());
-        return writer_write_failed;
-    }
-    return writer_done;
+    if (request.walk.folder)
+        return write_folder_index(request, messages);
+    return request.index ? write_index(request, messages) : write_array_files(request, messages);
 }

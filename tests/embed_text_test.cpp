@@ -1,7 +1,11 @@
 // The pieces of mkhdr: name rules, settings, escapes, the two texts, and
 // writing only what changed.
+#include "depfiles.h"
 #include "embed_text.h"
+#include "names.h"
+#include "outputs.h"
 #include "test_support.h"
+#include "walk.h"
 #include "writer.h"
 
 #include <filesystem>
@@ -356,11 +360,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Depfiles, NameEveryInputAndEachAsATargetOfNoRule)
 {
-    EXPECT_EQ(depfile_text({"out/a.h", "out/a.c"}, {"/p/assets", "/p/assets/b c#1$.txt"}, false),
+    EXPECT_EQ(depfile_text({"out/a.h", "out/a.c"}, {"/p/assets", "/p/assets/b c#1$.txt"}, depfile_reader::ninja),
               "out/a.h out/a.c: \\\n  /p/assets \\\n  /p/assets/b\\ c\\#1$$.txt\n"
               "\n/p/assets:\n\n/p/assets/b\\ c\\#1$$.txt:\n");
-    EXPECT_EQ(depfile_text({"x.d"}, {}, false), "x.d:\n");
-    EXPECT_EQ(depfile_text({"x.d"}, {"/p/a"}, true), "x.d: \\\n  /p/a\n\n/p/a: ;\n");
+    EXPECT_EQ(depfile_text({"x.d"}, {}, depfile_reader::ninja), "x.d:\n");
+    EXPECT_EQ(depfile_text({"x.d"}, {"/p/a"}, depfile_reader::make), "x.d: \\\n  /p/a\n\n/p/a: ;\n");
 }
 
 TEST(Texts, TheSourceOfAFoldersIndexDefinesEachArrayThenTheEntries)
