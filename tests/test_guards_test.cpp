@@ -1,6 +1,6 @@
 // The guards of the tests themselves: a program under test that writes
-// without end is stopped at the file limit, and a test that the watchdog
-// ends leaves no folder behind.
+// without end is stopped at the file limit, a test that the watchdog ends
+// leaves no folder behind, and cleanup stays inside its folder.
 #include "test_support.h"
 
 #include <chrono>
@@ -19,6 +19,20 @@ TEST(TestGuards, AProgramThatWritesWithoutEndIsStoppedAtTheFileLimit)
     RunResult result = run_program("/bin/sh", {"-c", "while :; do echo endless; done >out"}, dir.path, "", streams);
     EXPECT_EQ(result.status, -1); // SIGXFSZ
     EXPECT_EQ(fs::file_size(dir / "out"), std::uintmax_t{1} << 20);
+}
+
+TEST(TestGuards, CleanupLeavesWhatALinkPointsAtAlone)
+{
+    TempDir outside;
+    write_file(outside / "kept", "kept");
+    fs::permissions(outside / "kept", fs::perms::owner_read, fs::perm_options::replace | fs::perm_options::nofollow);
+    {
+        TempDir dir;
+        fs::create_symlink(outside / "kept", dir / "link");
+        fs::create_directory_symlink(outside.path, dir / "folder");
+    }
+    EXPECT_EQ(fs::status(outside / "kept").permissions(), fs::perms::owner_read);
+    EXPECT_EQ(read_file(outside / "kept"), "kept");
 }
 
 // Run by the test below alone: a test that never ends, with a folder.

@@ -57,7 +57,8 @@ const std::string &scratch_root()
         // through to a folder that such a test opens to it.
         std::filesystem::permissions(pattern, std::filesystem::perms::group_exec |
                                                   std::filesystem::perms::others_exec,
-                                     std::filesystem::perm_options::add);
+                                     std::filesystem::perm_options::add |
+                                         std::filesystem::perm_options::nofollow);
         std::snprintf(scratch_path, sizeof scratch_path, "%s", pattern.c_str());
         std::atexit([] {
             std::error_code ec;
@@ -330,13 +331,17 @@ TempDir::TempDir()
 TempDir::~TempDir()
 {
     std::error_code ec;
-    // Tests make read-only files and folders; give removal its rights back.
+    // Tests make read-only files and folders; give removal its rights back,
+    // but never to what a link of the test's points at outside the folder.
     for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
          !ec && it != std::filesystem::recursive_directory_iterator();
          it.increment(ec))
-        std::filesystem::permissions(it->path(),
-                                     std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        if (!it->is_symlink(ec))
+            std::filesystem::permissions(it->path(),
+                                         std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add |
+                                             std::filesystem::perm_options::nofollow,
+                                         ec);
     std::filesystem::remove_all(path, ec);
 }
 
