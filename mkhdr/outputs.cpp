@@ -221,22 +221,24 @@ std::string write_stream_if_changed(const std::string &path, const char *mode, c
 
 std::string outputs_fault(const std::vector<named_file> &outputs, const std::vector<named_file> &inputs)
 {
+    // A file that is not there yet (a text that the build makes later) is
+    // known by its spelling alone.
+    const auto key_of = [](const std::string &path) {
+        const std::string identity = file_identity(path);
+        return identity.empty() ? "name " + one_spelling(path) : identity;
+    };
     std::map<std::string, const named_file *> read;
-    for (const named_file &input : inputs) {
-        const std::string identity = file_identity(input.path);
-        if (!identity.empty())
-            read.emplace(identity, &input);
-    }
+    for (const named_file &input : inputs)
+        read.emplace(key_of(input.path), &input);
     std::map<std::string, const named_file *> written;
     for (const named_file &output : outputs) {
-        const std::string identity = file_identity(output.path);
-        const auto input = read.find(identity);
-        if (!identity.empty() && input != read.end())
+        const std::string key = key_of(output.path);
+        const auto input = read.find(key);
+        if (input != read.end())
             return output.role + " " + output.path + " is " + input->second->role + " " + input->second->path +
                    ", which it would overwrite";
         if (kind_of(output.path) == file_kind::stream)
             continue;
-        const std::string key = identity.empty() ? "name " + one_spelling(output.path) : identity;
         const auto twin = written.emplace(key, &output);
         if (!twin.second)
             return twin.first->second->role + " " + twin.first->second->path + " and " + output.role + " " +

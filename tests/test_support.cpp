@@ -432,7 +432,7 @@ std::set<std::string> ProgramTest::files() const
     std::set<std::string> names;
     for (const auto &entry : fs::recursive_directory_iterator(dir.path))
         if (!entry.is_directory())
-            names.insert(fs::relative(entry.path(), dir.path).string());
+            names.insert(entry.path().lexically_relative(dir.path).string());
     return names;
 }
 
