@@ -95,4 +95,102 @@ TEST_F(MkhdrSafety, AnOutputThatIsALinkToTheInputIsRefused)
     }
 }
 
+// A character device or a FIFO as an output is written as a stream: never
+// read to be compared, never replaced by a file.
+TEST_F(MkhdrSafety, ADeviceAsTheHeaderStaysADevice)
+{
+    put("f.bin", "input");
+    ASSERT_EQ(mkhdr({"x", "f.bin", "plain.h", "plain.c"}).status, 0);
+    if (mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no device can be made here (needs root)";
+    RunResult result = mkhdr({"x", "f.bin", "null", "s.c"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_character_file(dir / "null"));
+    EXPECT_EQ(got("s.c"), got("plain.c"));
+    EXPECT_EQ(files(), (std::set<std::string>{"f.bin", "plain.h", "plain.c", "null", "s.c"}));
+}
+
+TEST_F(MkhdrSafety, AFullDeviceAsTheHeaderIsAFailedWrite)
+{
+    if (!fs::is_character_file("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    put("f.bin", "input");
+    RunResult result = mkhdr({"x", "f.bin", "/dev/full", "s.c"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "mkhdr: can't write /dev/full: No space left on device\n");
+    EXPECT_EQ(files(), (std::set<std::string>{"f.bin"}));
+}
+
+TEST_F(MkhdrSafety, AFifoAsTheHeaderGetsItsText)
+{
+    put("f.bin", "input");
+    ASSERT_EQ(mkhdr({"x", "f.bin", "plain.h", "plain.c"}).status, 0);
+    const std::string fifo = dir / "fifo.h";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string read_back;
+    std::thread reader([&] { read_back = read_file(fifo); });
+    RunResult result = mkhdr({"x", "f.bin", "fifo.h", "s.c"});
+    reader.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_back, got("plain.h"));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// What is not a regular file would be read forever or never: refused at
+// once, whichever input names it.
+TEST_F(MkhdrSafety, AnInputThatIsNotARegularFileIsRefused)
+{
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    put("l.txt", "x_1 a\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string not_regular = " is not a regular file (a device, a FIFO or a socket)";
+    std::vector<Case> cases = {{{"x", "fifo", "h.h", "s.c"}, folder() + "/fifo" + not_regular},
+                               {{"--index", "x", "fifo", "h.h", "s.c"}, "the list " + folder() + "/fifo is not a file"}};
+    if (fs::is_character_file("/dev/zero"))
+        cases.push_back({{"x", "/dev/zero", "h.h", "s.c"}, "/dev/zero" + not_regular});
+    for (const Case &c : cases) {
+        RunResult result = mkhdr(c.args);
+        EXPECT_EQ(result.status, 1) << c.message;
+        EXPECT_EQ(result.err, "mkhdr: " + c.message + "\n");
+        EXPECT_EQ(files(), (std::set<std::string>{"fifo", "l.txt"}));
+    }
+}
+
+// The temporary beside an output has a name of its own, so a file of the
+// user's called like the output with .new is never touched, and none is
+// left behind, written or failed.
+TEST_F(MkhdrSafety, TemporariesTakeNoNameOfTheUsersAndStayNowhere)
+{
+    put("f.bin", "input");
+    for (const char *name : {"h.h.new", "s.c.new", "t.ARR.new", "h.h.tmp"})
+        put(name, "mine");
+    const std::vector<std::string> args = {"--write-items", "t.ARR", "x", "f.bin", "h.h", "s.c"};
+    ASSERT_EQ(mkhdr(args).status, 0);
+    put("f.bin", "other input");
+    ASSERT_EQ(mkhdr(args).status, 0);
+    ASSERT_EQ(mkhdr(args).status, 0);
+    for (const char *name : {"h.h.new", "s.c.new", "t.ARR.new", "h.h.tmp"})
+        EXPECT_EQ(got(name), "mine") << name;
+    const std::set<std::string> made = {"f.bin", "h.h", "s.c", "t.ARR", "h.h.new", "s.c.new", "t.ARR.new", "h.h.tmp"};
+    EXPECT_EQ(files(), made);
+
+    // An output whose name is a folder: the rename fails, the temporary goes.
+    fs::create_directories(dir / "folder.h/inside");
+    RunResult result = mkhdr({"x", "f.bin", "folder.h", "s.c"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "mkhdr: can't write folder.h: Is a directory\n");
+    EXPECT_EQ(files(), made);
+}
+
+TEST_F(MkhdrSafety, HelpToAFullDeviceIsAFailedWrite)
+{
+    if (!fs::is_character_file("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    RunResult result = run_program(mkhdr_path, {"--help"}, dir.path, "", Streams(Stdin::text, Stdout::full));
+    EXPECT_EQ(result.status, 2);
+}
+
 } // namespace
