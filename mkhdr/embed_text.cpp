@@ -140,7 +140,9 @@ std::string definition_lines(const embedding &array, const file_facts &facts)
 {
     std::string text = head(array, facts);
     text += define_line("MKBIN_INCBIN_FILE", c_string(assembler_string(array.file)));
-    if (includable(array.file))
+    // Compilers warn of a mark that turns the text in any string, used or
+    // not: such a file takes the other roads.
+    if (includable(array.file) && !turns_direction(array.file))
         text += define_line("MKBIN_EMBED_FILE", "\"" + array.file + "\"");
     if (!array.items.empty())
         text += define_line("MKBIN_ITEMS", "\"" + array.items + "\"");

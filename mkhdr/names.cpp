@@ -103,6 +103,18 @@ std::string one_line(const std::string &text)
     return shown;
 }
 
+bool turns_direction(const std::string &text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned long code = 0;
+        const std::size_t length = utf8_length(text, at, code);
+        if (length != 0 && turns_direction(code))
+            return true;
+        at += length == 0 ? 1 : length;
+    }
+    return false;
+}
+
 std::string array_name_fault(const std::string &name)
 {
     const std::string shown = "'" + one_line(name) + "'";

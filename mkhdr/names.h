@@ -32,4 +32,7 @@ std::string index_name_fault(const std::string &name);
 // the direction of the text. What can't stand becomes ?.
 std::string one_line(const std::string &text);
 
+// True when `text` holds a mark that turns the direction of the text.
+bool turns_direction(const std::string &text);
+
 #endif

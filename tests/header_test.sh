@@ -18,7 +18,8 @@
 # (C++), other_hosts (the cross compilers of other hosts), small_targets
 # (avr, arm, 8051), mach_o (macOS objects), visibility (a shared library
 # that hides what it does not mark), library_names (an array named as a C
-# library function).
+# library function), odd_names (files whose names a comment, a string or a
+# path must carry harmlessly).
 set -euo pipefail
 case=$1 mkbin=$2 mkarr=$3 mkhdr=$4 source=$5
 . "$(dirname "$0")/shell_support.sh"
@@ -401,6 +402,64 @@ library_names)
       ./uses-time || fail "$cc ${road:-incbin}: the array named time took the place of time()"
     done
   done
+  ;;
+odd_names)
+  # A name that holds "/*", bytes that are not UTF-8, a mark that turns
+  # text around, and each of the nine trigraphs: in the first line, in an
+  # entry's comment and in the paths of every road, none is a diagnostic.
+  mkdir -p odd "tri/e??"
+  printf ab >'odd/*x'
+  printf cd >"odd/$(printf '\377')"
+  printf ef >"odd/$(printf '\300\200')"
+  printf gh >"odd/$(printf '\342\200\256')rtl"
+  "$mkhdr" --folder odd odd inc/mkbin/odd.h odd.c
+  printf '#include "mkbin/odd.h"\nint main(void) { return odd_find("odd/*x") ? 0 : 1; }\n' >odd-main.c
+  tri_sources=()
+  number=0
+  for trigraph in '??=' '??(' '??/' '??)' "??'" '??<' '??!' '??>' '??-'; do
+    number=$((number + 1))
+    printf ij >"tri/e${trigraph}f"
+    "$mkhdr" --write-items tri$number.ARR --from "tri/e${trigraph}f" tri$number "tri/e${trigraph}f" \
+      inc/mkbin/tri$number.h tri$number.c
+    printf '#include "mkbin/tri%s.h"\nint first_%s(void) { return tri%s[0]; }\n' $number $number $number >use$number.c
+    tri_sources+=(tri$number.c use$number.c)
+  done
+  printf 'int main(void) { return 0; }\n' >tri-main.c
+  # compile_odd COMPILER STD LANGUAGE ROAD SOURCE...: builds and runs.
+  compile_odd() {
+    local compiler=$1 std=$2 language=$3 road=$4
+    shift 4
+    $compiler -std=$std -x $language "${flags[@]}" "${known[@]}" ${road:+-DMKBIN_ROAD_$road} -I inc \
+      -I "$source/include" -o odd-prog "$@" 2>odd.err ||
+      { head -c 4000 odd.err; fail "$compiler -std=$std ${road:-default road}: $* do not compile"; }
+    [ ! -s odd.err ] || { head -c 4000 odd.err; fail "$compiler -std=$std ${road:-default road} says something of $*"; }
+    ./odd-prog || fail "$compiler -std=$std ${road:-default road}: $* do not run"
+  }
+  for cc in "${compilers[@]}"; do
+    cxx=${cc/gcc/g++}
+    cxx=${cxx/clang/clang++}
+    known=()
+    for flag in -Wtrigraphs -Wbidi-chars=any -Winvalid-utf8 -Winvalid-source-encoding; do
+      $cc -Werror $flag -x c -c -o /dev/null /dev/null 2>/dev/null && known+=($flag)
+    done
+    for std_language in c89:c gnu99:c c17:c c2x:c c++98:c++ gnu++11:c++ c++17:c++; do
+      std=${std_language%:*} language=${std_language#*:} compiler=$cc
+      [ $language = c ] || compiler=$cxx
+      [ -n "$(standards_of $compiler $language $std)" ] || continue
+      compile_odd $compiler $std $language "" odd.c odd-main.c
+      for road in "" ITEMS EMBED; do compile_odd $compiler $std $language "$road" "${tri_sources[@]}" tri-main.c; done
+    done
+  done
+  # The #embed road, where the compiler has it, names the files themselves,
+  # but for a mark that turns the text, which no string may hold.
+  if command -v clang-19 >/dev/null; then
+    rm "odd/$(printf '\342\200\256')rtl"
+    "$mkhdr" --folder odd odd inc/mkbin/odd.h odd.c
+    known=(-Winvalid-utf8 -Winvalid-source-encoding)
+    compile_odd clang-19 c23 c EMBED odd.c odd-main.c
+    [ "$(road clang-19 c23 odd MKBIN_ROAD_EMBED)" = embed ] || fail "clang-19 -std=c23 does not #embed the odd names"
+  fi
+  echo "header: names with /*, bytes that are not UTF-8, marks that turn text, trigraphs: clean"
   ;;
 *) fail "no case $case" ;;
 esac
