@@ -47,8 +47,10 @@ std::string depfile_fault(const std::string &path, depfile_reader reader)
     if (refused != std::string::npos)
         return shown + " (it holds '" + one_line(path.substr(refused, 1)) + "')";
     for (std::size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1))
-        if (at + 1 == path.size() || std::strchr(reader_of.escaped, path[at + 1]) != nullptr)
-            return shown + " (a backslash before '" + path.substr(at + 1, 1) + "' or at its end)";
+        if (at + 1 == path.size())
+            return shown + " (it ends in a backslash)";
+        else if (std::strchr(reader_of.escaped, path[at + 1]) != nullptr)
+            return shown + " (a backslash before '" + one_line(path.substr(at + 1, 1)) + "')";
     if (reader == depfile_reader::make && !path.empty() && path.back() == ')' && path.find('(') != std::string::npos)
         return shown + " (it reads a name that ends in (...) as a member of an archive)";
     if (reader == depfile_reader::make && !path.empty() && path.front() == '~')

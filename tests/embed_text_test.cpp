@@ -367,6 +367,57 @@ TEST(Depfiles, NameEveryInputAndEachAsATargetOfNoRule)
     EXPECT_EQ(depfile_text({"x.d"}, {"/p/a"}, depfile_reader::make), "x.d: \\\n  /p/a\n\n/p/a: ;\n");
 }
 
+struct DepfileNameCase {
+    std::string what;
+    std::string path;
+    depfile_reader reader;
+    std::string written; // the name in the rule, or why it is refused
+};
+
+class DepfileNames : public testing::TestWithParam<DepfileNameCase> {};
+
+TEST_P(DepfileNames, AreEscapedForTheirReaderOrRefused)
+{
+    const DepfileNameCase &c = GetParam();
+    const std::string fault = depfile_fault(c.path, c.reader);
+    if (c.written.front() == '(') {
+        EXPECT_EQ(fault, "the file " + one_line(c.path) + " can't be named in the depfile that " +
+                             (c.reader == depfile_reader::make ? "make" : "Ninja") + " reads " + c.written);
+        return;
+    }
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(depfile_text({"t"}, {c.path}, c.reader).substr(0, 7 + c.written.size()), "t: \\\n  " + c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, DepfileNames,
+    testing::Values(
+        DepfileNameCase{"MakeColon", "/d/co:lon", depfile_reader::make, "/d/co\\:lon"},
+        DepfileNameCase{"MakePatterns", "/d/a|*?[b]", depfile_reader::make, "/d/a\\|\\*\\?\\[b\\]"},
+        DepfileNameCase{"MakeBlankTabHash", "/d/a b\tc#", depfile_reader::make, "/d/a\\ b\\\tc\\#"},
+        DepfileNameCase{"MakeDollarPercent", "/d/$%", depfile_reader::make, "/d/$$%"},
+        DepfileNameCase{"MakeBackslashBeforeALetter", "/d/a\\b", depfile_reader::make, "/d/a\\b"},
+        DepfileNameCase{"MakeSemicolon", "/d/semi;", depfile_reader::make, "(it holds ';')"},
+        DepfileNameCase{"MakeEquals", "/d/a=b", depfile_reader::make, "(it holds '=')"},
+        DepfileNameCase{"MakeLineEnd", "/d/a\nb", depfile_reader::make, "(it holds '?')"},
+        DepfileNameCase{"MakeTrailingBackslash", "/d/end\\", depfile_reader::make, "(it ends in a backslash)"},
+        DepfileNameCase{"MakeBackslashBeforeABlank", "/d/a\\ b", depfile_reader::make, "(a backslash before ' ')"},
+        DepfileNameCase{"MakeArchiveMember", "/d/paren(x)", depfile_reader::make,
+                        "(it reads a name that ends in (...) as a member of an archive)"},
+        DepfileNameCase{"MakeHome", "~d/x", depfile_reader::make, "(it reads a name that begins with ~ as a home folder)"},
+        DepfileNameCase{"NinjaColonAndParens", "/d/co:lon(x)", depfile_reader::ninja, "/d/co:lon(x)"},
+        DepfileNameCase{"NinjaBlankHashDollar", "/d/a b#$", depfile_reader::ninja, "/d/a\\ b\\#$$"},
+        DepfileNameCase{"NinjaEquals", "/d/a=b", depfile_reader::ninja, "/d/a=b"},
+        DepfileNameCase{"NinjaQuote", "/d/a'b", depfile_reader::ninja, "(it holds ''')"},
+        DepfileNameCase{"NinjaDoubleQuote", "/d/a\"b", depfile_reader::ninja, "(it holds '\"')"},
+        DepfileNameCase{"NinjaStar", "/d/a*", depfile_reader::ninja, "(it holds '*')"},
+        DepfileNameCase{"NinjaPipe", "/d/a|b", depfile_reader::ninja, "(it holds '|')"},
+        DepfileNameCase{"NinjaBacktick", "/d/a`b", depfile_reader::ninja, "(it holds '`')"},
+        DepfileNameCase{"NinjaTab", "/d/a\tb", depfile_reader::ninja, "(it holds '\t')"},
+        DepfileNameCase{"NinjaTrailingBackslash", "/d/end\\", depfile_reader::ninja, "(it ends in a backslash)"},
+        DepfileNameCase{"NinjaBackslashBeforeAHash", "/d/a\\#", depfile_reader::ninja, "(a backslash before '#')"}),
+    [](const testing::TestParamInfo<DepfileNameCase> &info) { return info.param.what; });
+
 TEST(Texts, TheSourceOfAFoldersIndexDefinesEachArrayThenTheEntries)
 {
     embedding index = index_named("gl", "mkbin");
