@@ -69,6 +69,7 @@ TEST(Escapes, CarryEveryByteThroughTheCompilerAndTheAssembler)
     EXPECT_EQ(c_string("new\nline"), "\"new\\012line\"");
     EXPECT_EQ(c_string("what?" "?!"), "\"what?\\?!\"");
     EXPECT_EQ(c_string("\xc3\xa9"), "\"\\303\\251\"");
+    EXPECT_EQ(c_string("\x7f\x1f~"), "\"\\177\\037~\"");
     EXPECT_EQ(assembler_string("a\"b\\c d"), "a\\\"b\\\\c d");
     EXPECT_EQ(c_string(assembler_string("x\"y")), "\"x\\\\\\\"y\"");
     EXPECT_TRUE(includable("/tmp/a b/c.bin"));
@@ -101,6 +102,11 @@ TEST(Texts, TheHeaderNamesTheArrayItsSizeAndTheShippedHeader)
               "#define MKBIN_NULL_TERMINATED\n"
               "#include \"mkbin/declare-array.h\"\n"
               "#endif\n");
+    // Headers of one name in folders that differ in a digit guard apart.
+    array.prefix = "p1";
+    const std::string first = declaration_text(array, {1, 0});
+    array.prefix = "p2";
+    EXPECT_NE(first.substr(0, 90), declaration_text(array, {1, 0}).substr(0, 90));
 }
 
 TEST(Texts, TheSourceChangesWithTheBytesAndCarriesTheOptions)
@@ -131,6 +137,10 @@ TEST(Texts, ACommentCanNotBeClosedByTheFileName)
     array.from = "a*/b\nc";
     std::string text = declaration_text(array, {0, 0});
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), "/* Made by mkhdr from a*?b?c; do not edit. */\n");
+    // Nor opened again, nor made of what is not UTF-8, nor turned around.
+    array.from = "d/*x \xff \xc0\x80 \xe2\x80\xae \xc3\xa4";
+    text = definition_text(array, {0, 0});
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "/* Made by mkhdr from d/?x ? ?? ? \xc3\xa4; do not edit.\n");
     array.file = "/odd\"name";
     EXPECT_EQ(definition_text(array, {0, 0}).find("MKBIN_EMBED_FILE"), std::string::npos);
 }
@@ -146,7 +156,11 @@ class CommandLines : public testing::TestWithParam<LineCase> {};
 TEST_P(CommandLines, AreRefusedWithTheirReason)
 {
     writer_request request;
-    EXPECT_EQ(parse_command_line(GetParam().arguments, request), GetParam().fault);
+    std::string fault = GetParam().fault;
+    const std::string folder = fs::current_path().generic_string();
+    if (fault.find("DIR") != std::string::npos)
+        fault.replace(fault.find("DIR"), 3, folder);
+    EXPECT_EQ(parse_command_line(GetParam().arguments, request), fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,6 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "folder: give --folder"},
         LineCase{"GlobOfAFolder", {"--folder", "--glob", "sub/", "n", "f", "h", "s"},
                  "the pattern 'sub/' is not a file's name, after a folder of plain names"},
+        LineCase{"ItemsThatCanNotBeIncluded", {"--items", "a\"b.ARR", "n", "f", "h", "s"}, "the array text DIR/a\"b.ARR can't be named in an #include line"},
+        LineCase{"PrivateAndExported", {"--private", "--dll-export", "n", "f", "h", "s"}, "an array is --private or --dll-export, not both"},
+        LineCase{"IndexNullTerminated", {"--index", "--null-terminated", "n", "f", "h", "s"},
+                 "an index takes no option but --prefix, --private and --dll-export: its files' arrays take theirs"},
+        LineCase{"SectionOfTwoLines", {"--section", "a\nb", "n", "f", "h", "s"}, "the section 'a?b' is not a section name (letters, digits, _ . $)"},
+        LineCase{"PrefixOfTwoLines", {"--prefix", "a\rb", "n", "f", "h", "s"},
+                 "the include folder 'a?b' is not a relative folder of plain names (letters, digits, _ + - . and /)"},
+        LineCase{"NameOfTwoLines", {"a\nb", "f", "h", "s"}, "'a?b' is not a C identifier: give the array another name"},
         LineCase{"GlobInAFolderPattern", {"--folder", "--glob", "*/x.png", "n", "f", "h", "s"},
                  "the pattern '*/x.png' is not a file's name, after a folder of plain names"}),
     [](const testing::TestParamInfo<LineCase> &info) { return info.param.what; });
@@ -219,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"TrailingSlash", "a_1 x/\n", "the name 'x/' is not a path below", {}},
         ListCase{"Absolute", "a_1 /x\n", "the name '/x' is not a path below", {}},
         ListCase{"Dot", "a_1 a/./x\n", "the name 'a/./x' is not a path below", {}},
-        ListCase{"CarriageReturn", "a_1 x\r\n", "the name 'x?' holds the end of a line", {}}),
+        ListCase{"CarriageReturn", "a_1 x\r\n", "the name 'x?' holds the end of a line", {}},
+        ListCase{"ZeroByte", std::string("a_1 a\0b\n", 8), "the name 'a?b' holds a zero byte", {}}),
     [](const testing::TestParamInfo<ListCase> &info) { return info.param.what; });
 
 // An index named `name` whose arrays' headers are in the folder `prefix`.
@@ -353,7 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
                     GlobCase{"Set", "[ab].x", "b.x", true}, GlobCase{"OutOfTheSet", "[ab].x", "c.x", false},
                     GlobCase{"NegatedSet", "[!ab].x", "c.x", true}, GlobCase{"CaretNegates", "[^ab].x", "a.x", false},
                     GlobCase{"Range", "[a-c]", "b", true}, GlobCase{"OutOfTheRange", "[a-c]", "d", false},
-                    GlobCase{"BracketFirstInASet", "[]]", "]", true}, GlobCase{"UnclosedSetIsPlain", "[a", "[a", true},
+                    GlobCase{"BracketFirstInASet", "[]]", "]", true},
+                    GlobCase{"DashLastInASet", "[a-]x", "-x", true}, GlobCase{"DashLastKeepsTheSet", "[a-]x", "ax", true},
+                    GlobCase{"DashLastIsNoRange", "[a-]x", "bx", false}, GlobCase{"UnclosedSetIsPlain", "[a", "[a", true},
                     GlobCase{"TwoStars", "**", "x", true}, GlobCase{"EmptyOnEmpty", "", "", true},
                     GlobCase{"EmptyOnAName", "", "x", false}, GlobCase{"BytesAbove127", "\xc3\xa4*", "\xc3\xa4hm", true}),
     [](const testing::TestParamInfo<GlobCase> &info) { return info.param.what; });
@@ -500,6 +525,44 @@ TEST(Folders, AreWalkedForTheFilesThePatternsTake)
               "the folder " + root + "/none does not exist");
     EXPECT_EQ(find_folder_files(root + "/a.vert", "gl", walk, entries, inputs),
               "the folder " + root + "/a.vert is not a folder");
+}
+
+TEST(Folders, PatternsTakeNamesAtEveryDepthAndExcludesPaths)
+{
+    TempDir dir;
+    for (const char *file : {"d/ab.txt", "d/sub/ab.txt", "d/sub/x.txt", "d/sub/x.tmp", "d/-x", "d/ax", "d/bx"}) {
+        fs::create_directories(fs::path(dir / file).parent_path());
+        write_file(dir / file, file);
+    }
+    fs::create_symlink("gone", dir / "d/dangling");
+    const std::string root = fs::path(dir / "d").lexically_normal().generic_string();
+    std::vector<folder_entry> entries;
+    std::vector<std::string> inputs;
+    auto names = [&](index_walk walk) {
+        walk.base = root;
+        EXPECT_EQ(find_folder_files(root, "d", walk, entries, inputs), "");
+        std::vector<std::string> listed;
+        for (const folder_entry &entry : entries)
+            listed.push_back(entry.entry.name);
+        return listed;
+    };
+    index_walk walk;
+    walk.globs = {"a?.txt"};
+    EXPECT_EQ(names(walk), (std::vector<std::string>{"ab.txt", "sub/ab.txt"}));
+    walk.globs = {"[a-]*"};
+    EXPECT_EQ(names(walk), (std::vector<std::string>{"-x", "ab.txt", "ax", "sub/ab.txt"}));
+    walk.globs = {};
+    walk.excludes = {"sub/x.txt", "x.tmp", "*x"};
+    // A dangling link is no file, and refuses nothing.
+    EXPECT_EQ(names(walk), (std::vector<std::string>{"ab.txt", "sub/ab.txt"}));
+    EXPECT_EQ(glob_fault("d[1]/*.txt"), "the pattern 'd[1]/*.txt' is not a file's name, after a folder of plain names");
+    EXPECT_EQ(glob_fault("d/*.txt"), "");
+
+    // An empty folder is an empty index.
+    fs::create_directories(dir / "empty");
+    walk.base = dir / "empty";
+    EXPECT_EQ(find_folder_files(dir / "empty", "e", walk, entries, inputs), "");
+    EXPECT_TRUE(entries.empty());
 }
 
 } // namespace
