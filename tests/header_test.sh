@@ -412,8 +412,29 @@ odd_names)
   printf cd >"odd/$(printf '\377')"
   printf ef >"odd/$(printf '\300\200')"
   printf gh >"odd/$(printf '\342\200\256')rtl"
+  printf k >odd/one
+  printf lmn >odd/three
   "$mkhdr" --folder odd odd inc/mkbin/odd.h odd.c
-  printf '#include "mkbin/odd.h"\nint main(void) { return odd_find("odd/*x") ? 0 : 1; }\n' >odd-main.c
+  # The program finds a file by its name and none by a null pointer, and
+  # finds each array of the folder, of whatever size, aligned as the
+  # compiler may assume.
+  cat >odd-main.c <<'EOF'
+#include "mkbin/odd.h"
+int main(void)
+{
+    size_t i;
+    if (odd_find("odd/*x") == 0 || odd_find(0) != 0 || odd_find("") != 0)
+        return 1;
+#ifndef ALIGNED_BY_THE_COMPILER
+    for (i = 0; i < odd_count; i++)
+        if ((size_t)odd_entries[i].bytes % __BIGGEST_ALIGNMENT__ != 0)
+            return 2;
+#else
+    (void)i;
+#endif
+    return 0;
+}
+EOF
   tri_sources=()
   number=0
   for trigraph in '??=' '??(' '??/' '??)' "??'" '??<' '??!' '??>' '??-'; do
@@ -455,7 +476,8 @@ odd_names)
   if command -v clang-19 >/dev/null; then
     rm "odd/$(printf '\342\200\256')rtl"
     "$mkhdr" --folder odd odd inc/mkbin/odd.h odd.c
-    known=(-Winvalid-utf8 -Winvalid-source-encoding)
+    # The arrays #embed defines are aligned as the compiler itself chose.
+    known=(-Winvalid-utf8 -Winvalid-source-encoding -DALIGNED_BY_THE_COMPILER)
     compile_odd clang-19 c23 c EMBED odd.c odd-main.c
     [ "$(road clang-19 c23 odd MKBIN_ROAD_EMBED)" = embed ] || fail "clang-19 -std=c23 does not #embed the odd names"
   fi
