@@ -9,7 +9,8 @@
 # installed (the rules included from an installed prefix), blank_folder (a
 # project whose path holds a blank), system_headers (arrays named like
 # system headers shadow none), copied_example (the installed example
-# Makefile copied elsewhere).
+# Makefile copied elsewhere), odd_targets (an absolute target, a file's
+# name that is no identifier, an index beside a file of an implicit rule).
 set -euo pipefail
 case=$1 mkbin=$2 mkarr=$3 mkhdr=$4 source=$5 build=${6:-}
 . "$(dirname "$0")/shell_support.sh"
@@ -194,6 +195,30 @@ copied_example)
   PKG_CONFIG_PATH="$work/prefix/share/pkgconfig" run all program
   ./program | cmp - mkbin.out/prog.BIN || fail "the copied example's program: wrong bytes"
   grep -q '0xde,0xad,0xbe,0xef' prog.ARR || fail "the copied example made no prog.ARR"
+  ;;
+odd_targets)
+  # A target named by its absolute path is made where it stands.
+  cp "$source/examples/prog.TLD" .
+  "$mkbin" prog.TLD expected.BIN >/dev/null
+  rules
+  run "$PWD/prog.BIN"
+  cmp prog.BIN expected.BIN || fail "make \$PWD/prog.BIN: wrong bytes"
+  # A name that starts with a digit and holds + becomes an identifier.
+  seeded_bytes '9lives+x.png' 100
+  rules '9lives+x.png'
+  show _9lives_x_png
+  run show
+  ./show | cmp - '9lives+x.png' || fail "_9lives_x_png: wrong bytes"
+  # The outputs of an index are made by mkhdr alone, though a lex source
+  # of their name lies beside them.
+  mkdir -p assets mkbin.out
+  printf 'a' >assets/a.txt
+  printf 'this is no lex source\n' >mkbin.out/assets.index.l
+  { echo 'MKBIN_INDEXES = assets'; cat Makefile; } >Makefile.index
+  printf '#include <stdio.h>\n#include "mkbin/assets.h"\nint main(void) { return assets_find("assets/a.txt") == 0; }\n' >show.c
+  rm -f show.o
+  run -f Makefile.index LEX=false show >make.log 2>&1 || { cat make.log; fail "an index beside assets.index.l does not build"; }
+  ./show || fail "the index does not find assets/a.txt"
   ;;
 blank_folder)
   # A project whose folder's path holds a blank.
