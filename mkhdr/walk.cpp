@@ -103,7 +103,7 @@ std::string read_folder(walk_state &state, const fs::path &folder)
                 state.inputs.push_back(path.generic_u8string());
             }
         } else if (at->is_regular_file(kind)) {
-            const std::string fault = take_file(state, path, below);
+            std::string fault = take_file(state, path, below);
             if (!fault.empty())
                 return fault;
         }
@@ -149,7 +149,7 @@ std::string find_folder_files(const std::string &folder, const std::string &inde
     while (!state.folders.empty()) {
         const fs::path next = state.folders.back();
         state.folders.pop_back();
-        const std::string fault = read_folder(state, next);
+        std::string fault = read_folder(state, next);
         if (!fault.empty())
             return fault;
     }

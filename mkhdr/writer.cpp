@@ -8,12 +8,22 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace {
 
-namespace fs = std::filesystem;
+// The first fault that `check` finds in `items`, or empty.
+template <typename Items, typename Check>
+std::string first_fault(const Items &items, Check check)
+{
+    std::string fault;
+    const bool found = std::any_of(items.begin(), items.end(), [&](const auto &item) {
+        fault = check(item);
+        return !fault.empty();
+    });
+    return found ? fault : std::string();
+}
 
 const char usage[] =
     "usage: mkhdr [options] NAME FILE HEADER SOURCE\n"
@@ -167,9 +177,8 @@ std::string parse_command_line(const std::vector<std::string> &arguments, writer
                "files of a folder: give --folder";
     if (walk.folder && !array.items.empty())
         return "an index of a folder defines its arrays by .incbin or #embed, without --items";
-    for (const std::string &glob : walk.globs)
-        if (!(fault = glob_fault(glob)).empty())
-            return fault;
+    if (!(fault = first_fault(walk.globs, glob_fault)).empty())
+        return fault;
     if (walk.folder)
         request.index = true;
     else if (request.index && (!array.items.empty() || !array.align.empty() || !array.section.empty() ||
@@ -245,36 +254,33 @@ std::vector<named_file> outputs_of(const writer_request &request)
 std::string check_outputs(const writer_request &request, const std::vector<named_file> &inputs)
 {
     const std::vector<named_file> outputs = outputs_of(request);
-    const std::string fault = outputs_fault(outputs, inputs);
+    std::string fault = outputs_fault(outputs, inputs);
     if (!fault.empty() || !request.walk.folder)
         return fault;
-    for (const named_file &output : outputs)
-        if (walk_would_take(request.array.file, request.walk, output.path))
-            return output.role + " " + output.path + " is in the folder " + request.array.file +
-                   ", whose index would take it";
-    return "";
+    return first_fault(outputs, [&](const named_file &output) {
+        return walk_would_take(request.array.file, request.walk, output.path)
+                   ? output.role + " " + output.path + " is in the folder " + request.array.file +
+                         ", whose index would take it"
+                   : std::string();
+    });
 }
 
 // Why a depfile can't name what the index hangs on.
 std::string check_depfiles(const writer_request &request, const std::vector<std::string> &inputs)
 {
     const index_walk &walk = request.walk;
-    std::vector<std::pair<depfile_reader, std::string>> named;
+    const auto ninja_fault = [](const std::string &path) { return depfile_fault(path, depfile_reader::ninja); };
+    const auto make_fault = [](const std::string &path) { return depfile_fault(path, depfile_reader::make); };
+    std::string fault;
     if (!walk.depfile.empty())
-        for (const std::string &path : {request.header, request.source})
-            named.emplace_back(depfile_reader::ninja, path);
-    if (!walk.make_depfile.empty())
-        named.emplace_back(depfile_reader::make, walk.make_depfile);
-    for (const depfile_reader reader : {depfile_reader::ninja, depfile_reader::make})
-        if (!(reader == depfile_reader::ninja ? walk.depfile : walk.make_depfile).empty())
-            for (const std::string &input : inputs)
-                named.emplace_back(reader, input);
-    for (const auto &name : named) {
-        const std::string fault = depfile_fault(name.second, name.first);
-        if (!fault.empty())
-            return fault;
-    }
-    return "";
+        fault = first_fault(std::vector<std::string>{request.header, request.source}, ninja_fault);
+    if (fault.empty() && !walk.make_depfile.empty())
+        fault = make_fault(walk.make_depfile);
+    if (fault.empty() && !walk.depfile.empty())
+        fault = first_fault(inputs, ninja_fault);
+    if (fault.empty() && !walk.make_depfile.empty())
+        fault = first_fault(inputs, make_fault);
+    return fault;
 }
 
 // The index of a folder's files, their arrays, and the rules of what it
@@ -286,8 +292,8 @@ int write_folder_index(const writer_request &request, std::FILE *messages)
     const embedding &index = request.array;
     std::string fault = find_folder_files(index.file, index.name, request.walk, entries, inputs);
     std::vector<named_file> read;
-    for (const folder_entry &entry : entries)
-        read.push_back({"the file", entry.file});
+    std::transform(entries.begin(), entries.end(), std::back_inserter(read),
+                   [](const folder_entry &entry) { return named_file{"the file", entry.file}; });
     if (fault.empty())
         fault = check_outputs(request, read);
     if (fault.empty())
