@@ -62,6 +62,17 @@ constexpr bool heads_hold_their_counts()
 }
 static_assert(heads_hold_their_counts(), "a head holds the code and its count");
 
+// The count is found by shifting the eight bytes behind the code; a shift
+// of 64 bits or more is undefined.
+constexpr bool counts_within_a_word()
+{
+    for (const record_kind &kind : load_file_records)
+        if (kind.head_size - kind.count_width - 1 >= 8) // cppcheck-suppress useStlAlgorithm
+            return false;
+    return true;
+}
+static_assert(counts_within_a_word(), "a count ends within the eight bytes behind its code");
+
 // The bytes behind a head are read in one block, and skipped the same
 // from a file and from a pipe, only where their count fits largest_count;
 // of a fill's count only the low 16 bits count, whatever its width.

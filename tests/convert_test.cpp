@@ -396,9 +396,10 @@ TEST(Conversion, EveryInvalidCodeIsABadRecord)
         load_file += static_cast<char>(code);
         load_file += from_hex("0A 00 00 01 00 42 05");
         Conversion result = convert(load_file);
-        EXPECT_EQ(to_hex(result.image), "41") << code;
-        EXPECT_EQ(result.out, bad_record(code)) << code;
-        EXPECT_EQ(result.position, 9) << "read behind bad code " << code;
+        const std::string where = " (a kind added to the table of kinds is added to tests/valid_codes.h too)";
+        EXPECT_EQ(to_hex(result.image), "41") << code << where;
+        EXPECT_EQ(result.out, bad_record(code)) << code << where;
+        EXPECT_EQ(result.position, 9) << "read behind bad code " << code << where;
     }
 }
 
