@@ -4,6 +4,9 @@
 # nothing it runs may write a file past 3 GiB: a program that writes
 # without end is stopped there, not by a full disk.
 work=$(mktemp -d)
+# The tests choose their generators themselves; a user's choice in the
+# environment must not change their answers.
+unset CMAKE_GENERATOR CMAKE_GENERATOR_PLATFORM CMAKE_GENERATOR_TOOLSET CMAKE_GENERATOR_INSTANCE
 trap 'rm -rf "$work"' EXIT
 ulimit -f $((3 << 20))
 test_name=$(basename "$0" .sh)
