@@ -40,7 +40,16 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"class", "'class' is a C or C++ keyword"},
                     NameCase{"_Bool", "'_Bool' is a C or C++ keyword"},
                     NameCase{"_Logo", "'_Logo' is reserved to the compiler"},
-                    NameCase{"a__b", "'a__b' is reserved to the compiler"}),
+                    NameCase{"a__b", "'a__b' is reserved to the compiler"},
+                    NameCase{"_Alignas", "'_Alignas' is a C or C++ keyword"},
+                    NameCase{"_Zed", "'_Zed' is reserved to the compiler"},
+                    NameCase{"malloc", "'malloc' is a name of the C library or of the compilers"},
+                    NameCase{"size_t", "'size_t' is a name of the C library or of the compilers"},
+                    NameCase{"linux", "'linux' is a name of the C library or of the compilers"},
+                    NameCase{"mkbin_find_entry", "'mkbin_find_entry' is a name of mkbin's headers"},
+                    NameCase{"MKBIN_ANY", "'MKBIN_ANY' is a name of mkbin's headers"},
+                    NameCase{std::string(255, 'x'), ""},
+                    NameCase{std::string(256, 'x'), "the name 'xxxxxxxxxxxxxxxx...' is longer than 255 characters"}),
     [](const testing::TestParamInfo<NameCase> &info) {
         return info.param.name.empty() ? std::string("Empty") : "Name" + test_name(info.param.name) +
                                                                      std::to_string(info.index);

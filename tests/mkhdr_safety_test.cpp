@@ -185,6 +185,30 @@ TEST_F(MkhdrSafety, TemporariesTakeNoNameOfTheUsersAndStayNowhere)
     EXPECT_EQ(files(), made);
 }
 
+// A folder it can't read is named itself, not its parent.
+TEST_F(MkhdrSafety, AnUnreadableSubfolderIsNamedItself)
+{
+    put("t/open/a", "a");
+    put("t/closed/b", "b");
+    fs::permissions(dir / "t/closed", fs::perms::none, fs::perm_options::replace | fs::perm_options::nofollow);
+    std::vector<std::string> line = command_line(mkhdr_path, {"--folder", "x", "t", "h.h", "s.c"});
+    if (geteuid() == 0) {
+        // As root every folder reads: the run is made as another user.
+        if (command_line(mkhdr_path, {}).size() > 1 || std::system("setpriv --version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no setpriv to run as another user";
+        fs::permissions(dir.path, fs::perms::all, fs::perm_options::add | fs::perm_options::nofollow);
+        fs::copy_file(mkhdr_path, dir / "mkhdr");
+        line.front() = dir / "mkhdr";
+        line.insert(line.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    const std::string program = line.front();
+    line.erase(line.begin());
+    RunResult result = run_program(program, line, dir.path);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "mkhdr: can't read the folder " + folder() + "/t/closed: Permission denied\n");
+    EXPECT_FALSE(fs::exists(dir / "h.h"));
+}
+
 TEST_F(MkhdrSafety, HelpToAFullDeviceIsAFailedWrite)
 {
     if (!fs::is_character_file("/dev/full"))
