@@ -1,6 +1,7 @@
 #include "names.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 namespace {
@@ -26,13 +27,40 @@ const char *const keywords[] = {
 
 // Names that an array can't have in a program that includes its header,
 // with GCC or Clang, in C from C89 to C23 or in C++ from C++98 to C++20:
-// the compilers' built-in functions, the names that the shipped headers'
-// C library headers declare, main, and the macros that GCC and Clang
-// predefine in their GNU modes. Found by compiling an array of each name
-// that those headers hold; a name is refused here when any of them fails.
-const char *const taken_names[] = {
+// the compilers' built-in functions, main and what the linker defines,
+// the names that the C and C++ library headers that the shipped headers
+// include declare, and the macros that GCC and Clang predefine in their
+// GNU modes. Found by compiling and linking an array of each name that
+// those headers and the compilers' macros hold, in each of those
+// standards; a name is here when any of them fails. And i386, which GCC
+// predefines for 32-bit x86 in its GNU modes. In the order of their
+// bytes, for a binary search.
+constexpr const char *taken_names[] = {
 #include "taken_names.inc"
 };
+
+constexpr bool before(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        a++;
+        b++;
+    }
+    return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
+}
+
+constexpr bool in_order(const char *const *names, std::size_t count)
+{
+    for (std::size_t i = 1; i < count; i++)
+        if (!before(names[i - 1], names[i])) // cppcheck-suppress useStlAlgorithm
+            return false;
+    return true;
+}
+static_assert(in_order(taken_names, std::size(taken_names)), "the taken names are in the order of their bytes");
+
+bool taken(const std::string &name)
+{
+    return std::binary_search(std::begin(taken_names), std::end(taken_names), name.c_str(), before);
+}
 
 // The shipped headers' own names.
 const char *const shipped_names[] = {"mkbin_entry", "mkbin_find_entry"};
@@ -126,7 +154,7 @@ std::string array_name_fault(const std::string &name)
         name.find("__") != std::string::npos)
         return shown + " is reserved to the compiler (a name that starts with _ and a "
                        "capital letter, or holds __)";
-    if (listed(taken_names, name))
+    if (taken(name))
         return shown + " is a name of the C library or of the compilers";
     if (listed(shipped_names, name) || name.compare(0, sizeof shipped_prefix - 1, shipped_prefix) == 0)
         return shown + " is a name of mkbin's headers (mkbin_entry, mkbin_find_entry, MKBIN_...)";
