@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{std::string(255, 'x'), ""},
                     NameCase{std::string(256, 'x'), "the name 'xxxxxxxxxxxxxxxx...' is longer than 255 characters"}),
     [](const testing::TestParamInfo<NameCase> &info) {
+        if (info.param.name.size() > 40)
+            return "LongName" + std::to_string(info.param.name.size());
         return info.param.name.empty() ? std::string("Empty") : "Name" + test_name(info.param.name) +
                                                                      std::to_string(info.index);
     });
