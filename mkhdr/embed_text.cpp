@@ -140,6 +140,7 @@ std::string definition_lines(const embedding &array, const file_facts &facts)
 {
     std::string text = head(array, facts);
     text += define_line("MKBIN_INCBIN_FILE", c_string(assembler_string(array.file)));
+    text += define_line("MKBIN_BYTES", "\"" + hex(facts.hash) + "\"");
     // Compilers warn of a mark that turns the text in any string, used or
     // not: such a file takes the other roads.
     if (includable(array.file) && !turns_direction(array.file))
@@ -260,8 +261,8 @@ std::string folder_index_definition_text(const embedding &named, const std::vect
         if (file.facts.size == 0 && !named.null_terminated)
             text += "MKBIN_EMPTY_ARRAY(" + file.entry.array + ")\n";
         else
-            text += "MKBIN_INCBIN_ARRAY(" + file.entry.array + ", " + std::to_string(bound) + ", " +
-                    c_string(assembler_string(file.file)) + ")\n";
+            text += "MKBIN_INCBIN_BYTES_ARRAY(" + file.entry.array + ", " + std::to_string(bound) + ", " +
+                    c_string(assembler_string(file.file)) + ", \"" + hex(file.facts.hash) + "\")\n";
     }
     text += "#else\n#undef MKBIN_MANY\n";
     for (const folder_entry &file : entries) {

@@ -133,6 +133,7 @@ TEST(Texts, TheSourceChangesWithTheBytesAndCarriesTheOptions)
               "#define MKBIN_NAME logo_png\n"
               "#define MKBIN_SIZE 3\n"
               "#define MKBIN_INCBIN_FILE \"/src/logo.png\"\n"
+              "#define MKBIN_BYTES \"0000000000000abc\"\n"
               "#define MKBIN_EMBED_FILE \"/src/logo.png\"\n"
               "#define MKBIN_ITEMS \"/build/logo_png.ARR\"\n"
               "#define MKBIN_ALIGN 64\n"
@@ -468,15 +469,16 @@ TEST(Texts, TheSourceOfAFoldersIndexDefinesEachArrayThenTheEntries)
               // Every array in a line on the road of .incbin,
               "#define MKBIN_ALIGN 16\n#define MKBIN_PRIVATE\n#define MKBIN_MANY\n"
               "#include \"mkbin/define-array.h\"\n#ifdef MKBIN_INCBIN_ARRAY\n"
-              "/* a.vert, bytes 0000000000001234 */\nMKBIN_INCBIN_ARRAY(gl_1, 3, \"/p/a.vert\")\n"
+              "/* a.vert, bytes 0000000000001234 */\n"
+              "MKBIN_INCBIN_BYTES_ARRAY(gl_1, 3, \"/p/a.vert\", \"0000000000001234\")\n"
               "/* b.frag, bytes 0000000000005678 */\nMKBIN_EMPTY_ARRAY(gl_2)\n"
               // else each through the shipped header.
               "#else\n#undef MKBIN_MANY\n"
               "#define MKBIN_NAME gl_1\n#define MKBIN_SIZE 3\n#define MKBIN_INCBIN_FILE \"/p/a.vert\"\n"
-              "#define MKBIN_EMBED_FILE \"/p/a.vert\"\n#define MKBIN_ALIGN 16\n#define MKBIN_PRIVATE\n"
+              "#define MKBIN_BYTES \"0000000000001234\"\n#define MKBIN_EMBED_FILE \"/p/a.vert\"\n#define MKBIN_ALIGN 16\n#define MKBIN_PRIVATE\n"
               "#include \"mkbin/define-array.h\"\n"
               "#define MKBIN_NAME gl_2\n#define MKBIN_SIZE 0\n#define MKBIN_INCBIN_FILE \"/p/b.frag\"\n"
-              "#define MKBIN_EMBED_FILE \"/p/b.frag\"\n#define MKBIN_ALIGN 16\n#define MKBIN_PRIVATE\n"
+              "#define MKBIN_BYTES \"0000000000005678\"\n#define MKBIN_EMBED_FILE \"/p/b.frag\"\n#define MKBIN_ALIGN 16\n#define MKBIN_PRIVATE\n"
               "#include \"mkbin/define-array.h\"\n#endif\n"
               "\nconst struct mkbin_entry gl_entries[2] = {\n"
               "    {\"a.vert\", 6, gl_1, 3},\n    {\"b.frag\", 6, gl_2, 0},\n};\n");
@@ -484,8 +486,12 @@ TEST(Texts, TheSourceOfAFoldersIndexDefinesEachArrayThenTheEntries)
     index.null_terminated = true;
     const std::string text = folder_index_definition_text(index, {a, b});
     EXPECT_NE(text.find("#define MKBIN_NULL_TERMINATED\n#define MKBIN_ALIGN 16\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("MKBIN_INCBIN_ARRAY(gl_1, 4, \"/p/a.vert\")\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("MKBIN_INCBIN_ARRAY(gl_2, 1, \"/p/b.frag\")\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("MKBIN_INCBIN_BYTES_ARRAY(gl_1, 4, \"/p/a.vert\", \"0000000000001234\")\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("MKBIN_INCBIN_BYTES_ARRAY(gl_2, 1, \"/p/b.frag\", \"0000000000005678\")\n"),
+              std::string::npos)
+        << text;
 }
 
 // A folder walked for an index: what it takes and leaves, and the names.

@@ -19,7 +19,8 @@
 # (avr, arm, 8051), mach_o (macOS objects), visibility (a shared library
 # that hides what it does not mark), library_names (an array named as a C
 # library function), odd_names (files whose names a comment, a string or a
-# path must carry harmlessly).
+# path must carry harmlessly), caches (new bytes of one size are new
+# preprocessed text, and ccache serves no stale object).
 set -euo pipefail
 case=$1 mkbin=$2 mkarr=$3 mkhdr=$4 source=$5
 . "$(dirname "$0")/shell_support.sh"
@@ -402,6 +403,41 @@ library_names)
       ./uses-time || fail "$cc ${road:-incbin}: the array named time took the place of time()"
     done
   done
+  ;;
+caches)
+  # A cache keyed on the preprocessed source (ccache's preprocessor mode,
+  # sccache) must see new bytes of the same size: the digest of the bytes
+  # stands in the text the compiler reads, for an array and an index.
+  mkdir -p d
+  printf '#include <stdio.h>\n#include "mkbin/one.h"\n#include "mkbin/many.h"\nint main(void) { return fwrite(one, 1, one_size, stdout) != one_size || fwrite(many_entries[0].bytes, 1, many_entries[0].size, stdout) != many_entries[0].size; }\n' >main.c
+  preprocessed() { # COMPILER: the preprocessed sources
+    "$mkhdr" one d/payload inc/mkbin/one.h one.c
+    "$mkhdr" --folder many d inc/mkbin/many.h many.c
+    $1 -E -I inc -I "$source/include" one.c many.c
+  }
+  for cc in "${compilers[@]}"; do
+    printf 'PAYLOAD-ONE' >d/payload
+    first=$(preprocessed $cc | cksum)
+    printf 'PAYLOAD-TWO' >d/payload
+    [ "$(preprocessed $cc | cksum)" != "$first" ] || fail "$cc: new bytes of one size give the same preprocessed text"
+  done
+  if command -v ccache >/dev/null; then
+    export CCACHE_DIR=$work/ccache CCACHE_SLOPPINESS=incbin
+    for mode in direct preprocessor; do
+      [ $mode = direct ] && export CCACHE_DIRECT=1 || export CCACHE_NODIRECT=1
+      for payload in PAYLOAD-ONE PAYLOAD-TWO PAYLOAD-ONE; do
+        printf '%s' $payload >d/payload
+        "$mkhdr" one d/payload inc/mkbin/one.h one.c
+        "$mkhdr" --folder many d inc/mkbin/many.h many.c
+        for source_file in one.c many.c main.c; do
+          ccache gcc -I inc -I "$source/include" -c -o "${source_file%.c}.o" $source_file
+        done
+        gcc -o cached one.o many.o main.o
+        [ "$(./cached)" = "$payload$payload" ] || fail "ccache in its $mode mode served another file's object"
+      done
+    done
+  fi
+  echo "header: new bytes of one size are new preprocessed text${CCACHE_DIR:+, and new objects from ccache}"
   ;;
 odd_names)
   # A name that holds "/*", bytes that are not UTF-8, a mark that turns

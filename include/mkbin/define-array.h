@@ -3,6 +3,7 @@
  * including it:
  *   MKBIN_NAME, MKBIN_SIZE, MKBIN_NULL_TERMINATED  as for the declaration
  *   MKBIN_INCBIN_FILE  the file, as a string of the assembler in a C string
+ *   MKBIN_BYTES        the digest of its bytes, as a string, for caches
  *   MKBIN_EMBED_FILE   the file as #embed names it, where it can
  *   MKBIN_ITEMS        mkarr's text of the file, where it was made
  *   MKBIN_ALIGN        an alignment, a power of two
@@ -16,8 +17,9 @@
  * A source may define more arrays after this one, each naming its own.
  *
  * With MKBIN_MANY (and no MKBIN_NAME) it defines no array but, on the
- * road of .incbin, MKBIN_INCBIN_ARRAY(name, bound, file) and
- * MKBIN_EMPTY_ARRAY(name), which declare and define one array each with
+ * road of .incbin, MKBIN_INCBIN_BYTES_ARRAY(name, bound, file, bytes)
+ * (MKBIN_INCBIN_ARRAY without the digest) and MKBIN_EMPTY_ARRAY(name),
+ * which declare and define one array each with
  * the options given; on any other road it forgets the options, and the
  * source defines each array through this header. The source of an index
  * of many files takes the macros, as the preprocessor reads a line of a
@@ -150,9 +152,13 @@
 #define MKBIN_TEXT_LABEL(name, bound) ""
 #define MKBIN_ZERO ""
 #endif
-/* Aligned as the compiler may assume a declared array of this size is. */
-#define MKBIN_INCBIN_ASM(name, bound, file) \
-    __asm__(MKBIN_ENTER ".balign " MKBIN_STRING(__BIGGEST_ALIGNMENT__) "\n" MKBIN_ALIGN_LINE \
+/* Aligned as the compiler may assume a declared array of this size is.
+ * The digest of the bytes stands in the assembler's text, as a comment,
+ * so that a cache keyed on the preprocessed source tells two files of one
+ * size apart. */
+#define MKBIN_INCBIN_ASM(name, bound, file, bytes) \
+    __asm__(MKBIN_ENTER "/* bytes " bytes " */\n" \
+            ".balign " MKBIN_STRING(__BIGGEST_ALIGNMENT__) "\n" MKBIN_ALIGN_LINE \
             MKBIN_LABEL(name, bound) MKBIN_TEXT_LABEL(name, bound) MKBIN_SYMBOL(name) ":\n" \
             ".incbin \"" file "\"\n" MKBIN_ZERO MKBIN_LEAVE(name))
 #endif
@@ -170,9 +176,10 @@
 #else
 #define MKBIN_DECLARE_TEXT(name, bound)
 #endif
-#define MKBIN_INCBIN_ARRAY(name, bound, file) \
+#define MKBIN_INCBIN_ARRAY(name, bound, file) MKBIN_INCBIN_BYTES_ARRAY(name, bound, file, "")
+#define MKBIN_INCBIN_BYTES_ARRAY(name, bound, file, bytes) \
     MKBIN_EXTERN MKBIN_VISIBLE const unsigned char name[bound] MKBIN_LINK_NAME(name); \
-    MKBIN_DECLARE_TEXT(name, bound) MKBIN_EXCLUDE(name) MKBIN_INCBIN_ASM(name, bound, file);
+    MKBIN_DECLARE_TEXT(name, bound) MKBIN_EXCLUDE(name) MKBIN_INCBIN_ASM(name, bound, file, bytes);
 #define MKBIN_EMPTY_ARRAY(name) \
     MKBIN_EXTERN MKBIN_VISIBLE const unsigned char name[1] MKBIN_LINK_NAME(name); \
     MKBIN_EXCLUDE(name) MKBIN_PLACE const unsigned char name[1] = {0};
@@ -187,8 +194,11 @@ MKBIN_EXCLUDE(MKBIN_NAME)
 #if MKBIN_SIZE == 0 && !defined(MKBIN_NULL_TERMINATED)
 MKBIN_PLACE const unsigned char MKBIN_NAME[1] = {0};
 
+#elif defined(MKBIN_ROAD_IS_INCBIN) && defined(MKBIN_BYTES)
+MKBIN_INCBIN_ASM(MKBIN_NAME, MKBIN_BOUND, MKBIN_INCBIN_FILE, MKBIN_BYTES);
+
 #elif defined(MKBIN_ROAD_IS_INCBIN)
-MKBIN_INCBIN_ASM(MKBIN_NAME, MKBIN_BOUND, MKBIN_INCBIN_FILE);
+MKBIN_INCBIN_ASM(MKBIN_NAME, MKBIN_BOUND, MKBIN_INCBIN_FILE, "");
 
 #elif defined(MKBIN_NULL_TERMINATED)
 #error "mkbin: NULL_TERMINATED needs the assembler's .incbin (GCC or Clang, on ELF, COFF or Mach-O)"
@@ -244,6 +254,7 @@ MKBIN_PLACE const unsigned char MKBIN_NAME[MKBIN_BOUND] = {
 #undef MKBIN_SIZE
 #undef MKBIN_NULL_TERMINATED
 #undef MKBIN_INCBIN_FILE
+#undef MKBIN_BYTES
 #undef MKBIN_EMBED_FILE
 #undef MKBIN_ITEMS
 #undef MKBIN_ALIGN
