@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -94,7 +95,7 @@ std::string index_array_name(const std::string &index, const std::string &name)
 
 std::string read_file_facts(const std::string &path, file_facts &facts)
 {
-    const file_kind kind = kind_of(path);
+    const file_kind kind = kind_of(path, facts.identity);
     if (kind == file_kind::folder)
         return path + " is a folder, not a file";
     if (kind == file_kind::stream)
@@ -103,14 +104,16 @@ std::string read_file_facts(const std::string &path, file_facts &facts)
     if (!in)
         return why("open", path);
     std::uint64_t lanes[4] = {0xcbf29ce484222325ULL, 1, 2, 3};
-    std::vector<unsigned char> buffer(1 << 16);
-    unsigned char *block = buffer.data();
+    // Left unset: every byte is read before it is used.
+    const std::size_t buffer_size = 1 << 16;
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[buffer_size]);
+    unsigned char *block = buffer.get();
     // Whole groups of four words are mixed as they come; the bytes of a
     // group that a read cut short wait for the next, so the hash does not
     // hang on how the reads fall.
     std::size_t held = 0, got;
     facts.size = 0;
-    while ((got = std::fread(block + held, 1, buffer.size() - held, in)) > 0) {
+    while ((got = std::fread(block + held, 1, buffer_size - held, in)) > 0) {
         facts.size += got;
         held += got;
         std::size_t whole = held / 32 * 32;

@@ -9,6 +9,7 @@
 struct file_facts {
     std::uint64_t size = 0;
     std::uint64_t hash = 0;
+    std::string identity{}; // what file it was (file_identity), for the outputs' checks
 };
 
 // Reads the regular file `path` whole, a block at a time, for its size and

@@ -175,31 +175,42 @@ std::string one_spelling(const std::string &path)
 
 } // namespace
 
-file_kind kind_of(const std::string &path)
+file_kind kind_of(const std::string &path, std::string &identity)
 {
+    identity.clear();
+#ifdef _WIN32
     std::error_code ec;
     const fs::file_status status = fs::status(fs::u8path(path), ec);
     if (!fs::exists(status))
         return file_kind::missing;
-    if (fs::is_regular_file(status))
-        return file_kind::regular;
-    return fs::is_directory(status) ? file_kind::folder : file_kind::stream;
+    if (!fs::is_regular_file(status))
+        return fs::is_directory(status) ? file_kind::folder : file_kind::stream;
+    const fs::path canonical = fs::canonical(fs::u8path(path), ec);
+    if (!ec)
+        identity = canonical.generic_u8string();
+    return file_kind::regular;
+#else
+    struct stat held {};
+    if (stat(path.c_str(), &held) != 0)
+        return file_kind::missing;
+    if (!S_ISREG(held.st_mode))
+        return S_ISDIR(held.st_mode) ? file_kind::folder : file_kind::stream;
+    identity = std::to_string(held.st_dev) + ":" + std::to_string(held.st_ino);
+    return file_kind::regular;
+#endif
+}
+
+file_kind kind_of(const std::string &path)
+{
+    std::string identity;
+    return kind_of(path, identity);
 }
 
 std::string file_identity(const std::string &path)
 {
-    if (kind_of(path) != file_kind::regular)
-        return "";
-#ifdef _WIN32
-    std::error_code ec;
-    const fs::path canonical = fs::canonical(fs::u8path(path), ec);
-    return ec ? "" : canonical.generic_u8string();
-#else
-    struct stat held {};
-    if (stat(path.c_str(), &held) != 0)
-        return "";
-    return std::to_string(held.st_dev) + ":" + std::to_string(held.st_ino);
-#endif
+    std::string identity;
+    kind_of(path, identity);
+    return identity;
 }
 
 std::string write_if_changed(const std::string &path, const std::string &text)
@@ -229,7 +240,7 @@ std::string outputs_fault(const std::vector<named_file> &outputs, const std::vec
     };
     std::map<std::string, const named_file *> read;
     for (const named_file &input : inputs)
-        read.emplace(key_of(input.path), &input);
+        read.emplace(input.identity.empty() ? key_of(input.path) : input.identity, &input);
     std::map<std::string, const named_file *> written;
     for (const named_file &output : outputs) {
         const std::string key = key_of(output.path);

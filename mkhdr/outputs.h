@@ -14,6 +14,9 @@
 // What a path leads to, through its links.
 enum class file_kind { missing, regular, folder, stream };
 file_kind kind_of(const std::string &path);
+// The same, and for a regular file its identity (as file_identity gives
+// it), from one look at the file.
+file_kind kind_of(const std::string &path, std::string &identity);
 
 // The same text for two names of one existing file, however spelled or
 // linked; empty where the path leads to nothing that holds bytes (a
@@ -40,6 +43,7 @@ std::string write_stream_if_changed(const std::string &path, const char *mode, c
 struct named_file {
     std::string role; // "HEADER", "the list", ...
     std::string path;
+    std::string identity{}; // where known already, as file_identity gives it
 };
 
 // Why the outputs can't be written: one of them is an input, or two are

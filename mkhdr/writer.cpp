@@ -293,7 +293,7 @@ int write_folder_index(const writer_request &request, std::FILE *messages)
     std::string fault = find_folder_files(index.file, index.name, request.walk, entries, inputs);
     std::vector<named_file> read;
     std::transform(entries.begin(), entries.end(), std::back_inserter(read),
-                   [](const folder_entry &entry) { return named_file{"the file", entry.file}; });
+                   [](const folder_entry &entry) { return named_file{"the file", entry.file, entry.facts.identity}; });
     if (fault.empty())
         fault = check_outputs(request, read);
     if (fault.empty())
