@@ -1,8 +1,9 @@
 // Properties of mkhdr's texts on any file name and array name: the
 // escapes give back every byte, through the C compiler's string and then
 // the assembler's, the texts' comments can't be closed by a name, and a
-// name is taken exactly when it is an identifier that is no keyword and
-// nothing reserved; and the same input read as an index's list gives
+// name is taken exactly when it is an identifier that is no keyword,
+// nothing reserved and no name that the compilers or the headers give a
+// meaning already; and the same input read as an index's list gives
 // entries in the order of their names' bytes, none twice, each name a path
 // below the index's folder, or a reason.
 #include "embed_text.h"
@@ -78,10 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(first.find("*/") == first.size() - 2);
     std::string definition = definition_text(array, {0, 0});
     check(definition.find("*/") == definition.find(" */\n#define MKBIN_NAME") + 1);
-    check((definition.find("\n#define MKBIN_EMBED_FILE") != std::string::npos) == includable(text));
+    check((definition.find("\n#define MKBIN_EMBED_FILE") != std::string::npos) ==
+          (includable(text) && !turns_direction(text)));
 
-    // The names taken are identifiers; every identifier is taken or named
-    // a keyword or reserved.
+    // The names taken are identifiers; every identifier is taken, or named
+    // a keyword, reserved, taken already by the compilers, the C library
+    // or mkbin's headers, or too long.
     bool identifier = !text.empty();
     for (std::size_t i = 0; i < text.size(); i++)
         identifier = identifier && identifier_char(text[i], i == 0);
@@ -90,7 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(fault.find("is not a C identifier") != std::string::npos);
     else
         check(fault.empty() || fault.find("keyword") != std::string::npos ||
-              fault.find("reserved") != std::string::npos);
+              fault.find("reserved") != std::string::npos ||
+              fault.find("is a name of the C library or of the compilers") != std::string::npos ||
+              fault.find("is a name of mkbin's headers") != std::string::npos ||
+              (text.size() > 255 && fault.find("is longer than 255 characters") != std::string::npos));
 
     std::vector<index_entry> entries;
     if (read_index_list(text, entries).empty()) {
