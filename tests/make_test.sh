@@ -10,7 +10,9 @@
 # project whose path holds a blank), system_headers (arrays named like
 # system headers shadow none), copied_example (the installed example
 # Makefile copied elsewhere), odd_targets (an absolute target, a file's
-# name that is no identifier, an index beside a file of an implicit rule).
+# name that is no identifier, an index beside a file of an implicit rule),
+# settings (a change of settings makes again what it changes, and only
+# that).
 set -euo pipefail
 case=$1 mkbin=$2 mkarr=$3 mkhdr=$4 source=$5 build=${6:-}
 . "$(dirname "$0")/shell_support.sh"
@@ -219,6 +221,37 @@ odd_targets)
   rm -f show.o
   run -f Makefile.index LEX=false show >make.log 2>&1 || { cat make.log; fail "an index beside assets.index.l does not build"; }
   ./show || fail "the index does not find assets/a.txt"
+  ;;
+settings)
+  # A setting changed on the command line or in the Makefile makes the
+  # array or the index again; the same settings make nothing.
+  seeded_bytes font.bin 300
+  mkdir -p assets
+  printf 'a' >assets/a.txt
+  printf 'b' >assets/b.tmp
+  rules "font.bin"
+  { echo 'MKBIN_INDEXES = assets'; cat Makefile; } >Makefile.index
+  printf '#include "mkbin/font_bin.h"\n#include "mkbin/assets.h"\nint main(void) { return (unsigned long)font_bin %% 64 != 0 || assets_count != ASSETS; }\n' >show.c
+  header=mkbin.out/include/mkbin/font_bin.h index=mkbin.out/include/mkbin/assets.h
+  run -f Makefile.index show CFLAGS=-DASSETS=2 ALIGN=64
+  ./show || fail "ALIGN=64 was not given"
+  touch -d '-1 minute' "$header" "$index" mkbin.out/*.c
+  run -f Makefile.index show CFLAGS=-DASSETS=2 ALIGN=64
+  [ "$header" -ot show.c ] && [ "$index" -ot show.c ] || fail "the same settings made the array or the index again"
+  # Once made with new settings, nothing runs again, though the header's
+  # text stayed what it was.
+  printf '#!/bin/sh\necho ran >>"%s/mkhdr-runs"\nexec "%s" "$@"\n' "$PWD" "$mkhdr" >counting-mkhdr
+  chmod +x counting-mkhdr
+  make -s -f Makefile.index MKBIN="$mkbin" MKARR="$mkarr" MKHDR="$PWD/counting-mkhdr" show CFLAGS=-DASSETS=2 ALIGN=64
+  [ ! -e mkhdr-runs ] || fail "the same settings run mkhdr again"
+  rm -f show.o
+  run -f Makefile.index show CFLAGS=-DASSETS=1 ALIGN=64 EXCLUDE.assets='*.tmp'
+  ./show || fail "EXCLUDE.assets given on the command line did not make the index again"
+  [ "$header" -ot show.c ] || fail "a setting of the index made the array again"
+  echo 'ALIGN.font_bin = 4096' >>Makefile.index
+  rm -f show.o
+  run -f Makefile.index show CFLAGS=-DASSETS=1 EXCLUDE.assets='*.tmp'
+  holds -F 'MKBIN_ALIGN 4096' mkbin.out/font_bin.array.c || fail "ALIGN.font_bin set in the Makefile did not make the array again"
   ;;
 blank_folder)
   # A project whose folder's path holds a blank.

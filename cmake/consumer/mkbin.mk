@@ -19,7 +19,8 @@
 #   EXCLUDE.assets = .git *.tmp              # the files and folders it leaves
 #   BASE.assets = data                       # names below data/ (default .)
 #   REQUIRE_MATCH.assets = ON                # each GLOB must take a file
-# ALIGN, SECTION and NULL_TERMINATED place its arrays. The rules set nothing for
+# ALIGN, SECTION and NULL_TERMINATED place its arrays. New settings make
+# again what they change. The rules set nothing for
 # the including Makefile's own targets. A rule whose program fails leaves
 # no output behind.
 mkbin_rules_dir := $(dir $(lastword $(MAKEFILE_LIST)))
@@ -77,6 +78,24 @@ endef
 $(foreach extension,BIN $(MKBIN_EXTENSIONS),$(eval $(call mkbin_text_rules,$(extension))))
 
 mkbin_option = $(or $($(1).$(2)),$($(1)))
+mkbin_flag = $(if $(filter ON on 1 YES yes TRUE true,$(call mkbin_option,$(1),$(2))),$(3))
+
+# The settings a target was made with stand in a file of their own, which
+# changes only when they do (in the Makefile or on the command line): the
+# target hangs on it, so new settings make it again. The file is compared
+# and written by make itself, with no shell, at every run.
+mkbin_same = $(and $(findstring x$(1)x,x$(2)x),$(findstring x$(2)x,x$(1)x))
+mkbin_keep = $(if $(call mkbin_same,$(2),$(file <$(1))),,$(shell mkdir -p $(dir $(1)))$(file >$(1),$(2)))
+.PHONY: mkbin_settings_changed
+mkbin_settings_changed: ;
+
+# mkhdr's options for the array $(2) of the file $(1), its bytes in $(3).
+mkbin_array_options = --items $(MKBIN_OUT)/$(2).ARR --from $(1) \
+  $(if $(call mkbin_option,ALIGN,$(2)),--align $(call mkbin_option,ALIGN,$(2))) \
+  $(if $(call mkbin_option,SECTION,$(2)),--section $(call mkbin_option,SECTION,$(2))) \
+  $(call mkbin_flag,NULL_TERMINATED,$(2),--null-terminated) \
+  -- $(2) $(3) $(MKBIN_OUT)/include/mkbin/$(2).h $(MKBIN_OUT)/$(2).array.c
+
 # The array $(2) of the file $(1) (its bytes in $(3)): its text, header,
 # defining source and object under $(MKBIN_OUT).
 define mkbin_array_rules
@@ -84,14 +103,14 @@ $(MKBIN_OUT)/$(2).ARR: $(3)
 	@mkdir -p $(MKBIN_OUT)
 	cd $(MKBIN_OUT) && $$(call mkbin_program,$$(MKARR)) $$(call mkbin_path,$$<) $(2).ARR || { rm -f "$$@"; exit 1; }
 
-# mkhdr writes both, and each only where its text changes.
-$(MKBIN_OUT)/$(2).array.c: $(MKBIN_OUT)/include/mkbin/$(2).h ;
-$(MKBIN_OUT)/include/mkbin/$(2).h: $(MKBIN_OUT)/$(2).ARR $(3)
-	$$(MKHDR) --items $(MKBIN_OUT)/$(2).ARR --from $(1) \
-	  $$(if $$(call mkbin_option,ALIGN,$(2)),--align $$(call mkbin_option,ALIGN,$(2))) \
-	  $$(if $$(call mkbin_option,SECTION,$(2)),--section $$(call mkbin_option,SECTION,$(2))) \
-	  $$(if $$(filter ON on 1 YES yes TRUE true,$$(call mkbin_option,NULL_TERMINATED,$(2))),--null-terminated) \
-	  -- $(2) $(3) $(MKBIN_OUT)/include/mkbin/$(2).h $(MKBIN_OUT)/$(2).array.c
+$(MKBIN_OUT)/$(2).settings: mkbin_settings_changed
+	$$(call mkbin_keep,$$@,$$(call mkbin_array_options,$(1),$(2),$(3)))
+
+# mkhdr writes both, and each only where its text changes; the time it
+# last ran stands in a file of its own.
+$(MKBIN_OUT)/$(2).array.c $(MKBIN_OUT)/include/mkbin/$(2).h: $(MKBIN_OUT)/$(2).made ;
+$(MKBIN_OUT)/$(2).made: $(MKBIN_OUT)/$(2).ARR $(3) $(MKBIN_OUT)/$(2).settings
+	$$(MKHDR) $$(call mkbin_array_options,$(1),$(2),$(3)) && touch $$@
 
 $(MKBIN_OUT)/$(2).array.o: $(MKBIN_OUT)/$(2).array.c $(MKBIN_OUT)/include/mkbin/$(2).h
 	$$(CC) $$(MKBIN_CPPFLAGS) $$(CPPFLAGS) $$(CFLAGS) -c -o $$@ $$<
@@ -114,19 +133,22 @@ $(foreach file,$(MKBIN_IMAGES),$(eval $(call mkbin_image_rules,$(file),$(call mk
 # and entries, and the rule of what it was made of, which mkhdr writes at
 # every run and make takes for the time the index was last made. A file
 # added or removed changes its folder's time, so the index is made again.
-mkbin_flag = $(if $(filter ON on 1 YES yes TRUE true,$(call mkbin_option,$(1),$(2))),$(3))
+# mkhdr's options for the index $(1).
+mkbin_index_options = --folder --make-depfile $(MKBIN_OUT)/$(1).index.d \
+  $(if $(BASE.$(1)),--base "$(BASE.$(1))") \
+  $(foreach pattern,$(call mkbin_option,GLOB,$(1)),--glob '$(pattern)') \
+  $(foreach pattern,$(call mkbin_option,EXCLUDE,$(1)),--exclude '$(pattern)') \
+  $(call mkbin_flag,REQUIRE_MATCH,$(1),--require-match) \
+  $(if $(call mkbin_option,ALIGN,$(1)),--align $(call mkbin_option,ALIGN,$(1))) \
+  $(if $(call mkbin_option,SECTION,$(1)),--section $(call mkbin_option,SECTION,$(1))) \
+  $(call mkbin_flag,NULL_TERMINATED,$(1),--null-terminated) \
+  -- $(1) "$(or $(FOLDER.$(1)),$(1))" $(MKBIN_OUT)/include/mkbin/$(1).h $(MKBIN_OUT)/$(1).index.c
 define mkbin_index_rules
 $(MKBIN_OUT)/$(1).index.c $(MKBIN_OUT)/include/mkbin/$(1).h: $(MKBIN_OUT)/$(1).index.d ;
-$(MKBIN_OUT)/$(1).index.d:
-	$$(MKHDR) --folder --make-depfile $$@ \
-	  $$(if $$(BASE.$(1)),--base "$$(BASE.$(1))") \
-	  $$(foreach pattern,$$(call mkbin_option,GLOB,$(1)),--glob '$$(pattern)') \
-	  $$(foreach pattern,$$(call mkbin_option,EXCLUDE,$(1)),--exclude '$$(pattern)') \
-	  $$(call mkbin_flag,REQUIRE_MATCH,$(1),--require-match) \
-	  $$(if $$(call mkbin_option,ALIGN,$(1)),--align $$(call mkbin_option,ALIGN,$(1))) \
-	  $$(if $$(call mkbin_option,SECTION,$(1)),--section $$(call mkbin_option,SECTION,$(1))) \
-	  $$(call mkbin_flag,NULL_TERMINATED,$(1),--null-terminated) \
-	  -- $(1) "$$(or $$(FOLDER.$(1)),$(1))" $(MKBIN_OUT)/include/mkbin/$(1).h $(MKBIN_OUT)/$(1).index.c
+$(MKBIN_OUT)/$(1).index.settings: mkbin_settings_changed
+	$$(call mkbin_keep,$$@,$$(call mkbin_index_options,$(1)))
+$(MKBIN_OUT)/$(1).index.d: $(MKBIN_OUT)/$(1).index.settings
+	$$(MKHDR) $$(call mkbin_index_options,$(1))
 
 $(MKBIN_OUT)/$(1).index.o: $(MKBIN_OUT)/$(1).index.c $(MKBIN_OUT)/include/mkbin/$(1).h
 	$$(CC) $$(MKBIN_CPPFLAGS) $$(CPPFLAGS) $$(CFLAGS) -c -o $$@ $$<
