@@ -211,6 +211,15 @@ odd_targets)
   show _9lives_x_png
   run show
   ./show | cmp - '9lives+x.png' || fail "_9lives_x_png: wrong bytes"
+  # A file without an extension is an array of its own name, as CMake
+  # names it.
+  mkdir -p docs
+  seeded_bytes docs/README 50
+  rules 'docs/README'
+  show README
+  rm -f show.o
+  run show
+  ./show | cmp - docs/README || fail "README: wrong bytes"
   # The outputs of an index are made by mkhdr alone, though a lex source
   # of their name lies beside them.
   mkdir -p assets mkbin.out

@@ -98,10 +98,15 @@ mkbin_array_options = --items $(MKBIN_OUT)/$(2).ARR --from $(1) \
 
 # The array $(2) of the file $(1) (its bytes in $(3)): its text, header,
 # defining source and object under $(MKBIN_OUT).
+# mkarr gives a name without an extension its default .BIN: such a file is
+# read through a link of a name that has one.
+mkbin_text_link = $(if $(suffix $(notdir $(1))),,ln -sf $(call mkbin_path,$(1)) $(2).input.BIN && )
+mkbin_text_input = $(if $(suffix $(notdir $(1))),$(call mkbin_path,$(1)),$(2).input.BIN)
 define mkbin_array_rules
 $(MKBIN_OUT)/$(2).ARR: $(3)
 	@mkdir -p $(MKBIN_OUT)
-	cd $(MKBIN_OUT) && $$(call mkbin_program,$$(MKARR)) $$(call mkbin_path,$$<) $(2).ARR || { rm -f "$$@"; exit 1; }
+	cd $(MKBIN_OUT) && $$(call mkbin_text_link,$$<,$(2))$$(call mkbin_program,$$(MKARR)) \
+	  $$(call mkbin_text_input,$$<,$(2)) $(2).ARR || { rm -f "$$@"; exit 1; }
 
 $(MKBIN_OUT)/$(2).settings: mkbin_settings_changed
 	$$(call mkbin_keep,$$@,$$(call mkbin_array_options,$(1),$(2),$(3)))
