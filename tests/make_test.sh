@@ -211,6 +211,14 @@ odd_targets)
   show _9lives_x_png
   run show
   ./show | cmp - '9lives+x.png' || fail "_9lives_x_png: wrong bytes"
+  # Any array may be given a name, one that no file's name would make.
+  printf 'plus' >'plus~.txt'
+  rules 'plus~.txt'
+  sed -i '1i ARRAY_NAME.plus~.txt = plus_txt' Makefile
+  show plus_txt
+  rm -f show.o
+  run show
+  [ "$(./show)" = plus ] || fail "ARRAY_NAME.plus~.txt did not name the array"
   # A file without an extension is an array of its own name, as CMake
   # names it.
   mkdir -p docs

@@ -6,6 +6,7 @@
 # CMake functions: name the files before the include,
 #   MKBIN_ARRAYS = logo.png fonts/8x16.psf   # arrays logo_png, _8x16_psf
 #   MKBIN_IMAGES = prog.TLD                  # mkbin, then the array prog
+#   ARRAY_NAME.plus~.txt = plus_txt          # a name of its own for an array
 # and link $(MKBIN_OBJECTS) into the program; its sources include
 # "mkbin/NAME.h" with $(MKBIN_CPPFLAGS) and depend on $(MKBIN_HEADERS).
 # Everything is written under $(MKBIN_OUT), so that no header of an array
@@ -50,7 +51,9 @@ mkbin_path = "$(if $(filter /%,$(1)),$(1),$(CURDIR)/$(1))"
 mkbin_punctuation := . - + ~ @ = , ! ^ & ' ( ) [ ] { }
 mkbin_underscores = $(if $(2),$(call mkbin_underscores,$(subst $(firstword $(2)),_,$(1)),$(wordlist 2,99,$(2))),$(1))
 mkbin_identifier = $(if $(filter 0% 1% 2% 3% 4% 5% 6% 7% 8% 9%,$(1)),_)$(1)
-mkbin_array_name = $(call mkbin_identifier,$(call mkbin_underscores,$(notdir $(1)),$(mkbin_punctuation)))
+# ARRAY_NAME.<file> gives the array of <file> a name of its own, as
+# ARRAY_NAME does in the CMake functions.
+mkbin_array_name = $(or $(ARRAY_NAME.$(1)),$(call mkbin_identifier,$(call mkbin_underscores,$(notdir $(1)),$(mkbin_punctuation))))
 mkbin_image_name = $(basename $(notdir $(1)))
 
 # mkbin reports a damaged load file on standard output but ends with
