@@ -219,6 +219,11 @@ odd_targets)
   rm -f show.o
   run show
   [ "$(./show)" = plus ] || fail "ARRAY_NAME.plus~.txt did not name the array"
+  # Rules under a path with a blank stop at once, saying why.
+  mkdir -p "pre fix/share/mkbin"
+  cp "$rules" "pre fix/share/mkbin/"
+  printf 'include %s/pre\\ fix/share/mkbin/mkbin.mk\nall:\n' "$PWD" >Makefile.blank
+  expect_failure "path holds a blank" make -f Makefile.blank
   # A file without an extension is an array of its own name, as CMake
   # names it.
   mkdir -p docs

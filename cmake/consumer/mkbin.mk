@@ -25,6 +25,11 @@
 # the including Makefile's own targets. A rule whose program fails leaves
 # no output behind.
 mkbin_rules_dir := $(dir $(lastword $(MAKEFILE_LIST)))
+# make splits a path at its blanks: rules in such a folder can't find the
+# shipped headers or the programs beside them.
+ifeq ($(wildcard $(lastword $(MAKEFILE_LIST))),)
+$(error mkbin: these rules stand in a folder whose path holds a blank, which make splits: install them (or copy mkbin.mk and the include folder) under a path without one)
+endif
 # The including Makefile's first target stays its default goal.
 mkbin_default_goal := $(.DEFAULT_GOAL)
 # The programs installed with these rules (<prefix>/bin), else those on
