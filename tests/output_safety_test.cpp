@@ -369,6 +369,70 @@ TEST_F(ProgramTest, FilesOfOneInodeNumberOnTwoFileSystemsAreTwo)
     EXPECT_EQ(got("image"), "AB");
 }
 
+// Which call of close, counted from 1, closes `output` in a run of
+// `program` with `args`: found by a first run under strace; 0 where strace
+// can't trace it here.
+int close_of_output(const std::string &dir, const std::string &program, const std::vector<std::string> &args,
+                    const std::string &output)
+{
+    RunResult traced;
+    if (!run_traced(dir, {"-o", "trace.log", "-e", "trace=openat,close"}, program, args, traced))
+        return 0;
+    std::istringstream log(read_file(dir + "/trace.log"));
+    std::string fd, line;
+    int closes = 0;
+    while (std::getline(log, line)) {
+        if (line.compare(0, 6, "close(") == 0) {
+            closes++;
+            if (!fd.empty() && line.compare(6, fd.size() + 1, fd + ")") == 0)
+                return closes;
+        } else if (line.find("\"" + output + "\"") != std::string::npos && line.find("= ") != std::string::npos) {
+            fd = line.substr(line.rfind("= ") + 2);
+        }
+    }
+    return 0;
+}
+
+// A host that fails the output's close (where a file system reports a
+// write that did not land) makes a failed run, for both programs.
+TEST_F(ProgramTest, AFailedCloseOfTheOutputIsAFailedRun)
+{
+    put("prog.TLD", from_hex("00 00 | 0A 00 00 01 00 41 | 05"));
+    for (const auto &program_output : {std::pair<const char *, const char *>{mkbin_path, "prog.BIN"},
+                                       std::pair<const char *, const char *>{mkarr_path, "prog.ARR"}}) {
+        const std::vector<std::string> args = {"prog", program_output.second};
+        if (program_output.first == mkarr_path)
+            ASSERT_EQ(run(mkbin_path, {"prog"}).status, 0);
+        const int close = close_of_output(dir.path, program_output.first, args, program_output.second);
+        if (close == 0)
+            GTEST_SKIP() << "strace can't trace the programs here";
+        RunResult result;
+        ASSERT_TRUE(run_traced(dir.path, {"-o", "/dev/null", "-e", "inject=close:error=EIO:when=" + std::to_string(close)},
+                               program_output.first, args, result));
+        EXPECT_EQ(result.status, 255) << program_output.first;
+        EXPECT_EQ(result.out, "") << program_output.first;
+    }
+}
+
+// Closed standard streams are filled with the null device before anything
+// else; where it can't be opened (none in the /dev of a mount namespace of
+// the test's own), the run fails at once.
+TEST_F(ProgramTest, StandardStreamsThatCantBeFilledAreAFailedRun)
+{
+    if (command_line(mkbin_path, {}).size() > 1)
+        GTEST_SKIP() << "an emulated program runs outside a mount namespace of its own";
+    put("prog.TLD", from_hex("00 00 | 0A 00 00 01 00 41 | 05"));
+    const std::string script =
+        "mount -t tmpfs none /dev || exit 77\n"
+        "\"$0\" prog <&- >&- 2>&-; echo $? >status\n"
+        "\"$1\" prog <&- >&- 2>&-; echo $? >>status\n";
+    RunResult result = run_program("unshare", {"-m", "sh", "-c", script, mkbin_path, mkarr_path}, dir.path);
+    if (result.status == 77 || result.err.find("unshare") != std::string::npos)
+        GTEST_SKIP() << "no mount namespace of our own here: " << result.err;
+    EXPECT_EQ(got("status"), "255\n255\n");
+    EXPECT_FALSE(fs::exists(dir / "prog.BIN"));
+}
+
 // An output that this run created and then could not prepare (a file
 // system that refuses to empty it) is removed again.
 TEST_F(ProgramTest, OutputThatCantBePreparedIsNotLeftBehind)
