@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "blocks.h"
+#include "image.h"
 #include "record_kinds.h"
 
 // How many bytes of a load file that can be positioned are read ahead at
@@ -18,35 +20,6 @@
 #define MKBIN_WINDOW_SIZE (1 << 17)
 #endif
 constexpr std::size_t window_size = MKBIN_WINDOW_SIZE;
-
-// Bytes that a run or record puts are moved in fixed-size pieces where
-// they are short: runs of one kind in pieces of short_run_copy, records
-// among others of changing kinds in pieces of changing_copy, or of
-// kind_copy where their kinds turn regularly. Counts are loaded as 32
-// bits and fields as 64, wherever they stand.
-constexpr std::size_t short_run_copy = 16;
-constexpr std::size_t changing_copy = 32;
-constexpr std::size_t kind_copy = 64;
-constexpr std::size_t run_slack = std::max({short_run_copy, changing_copy, kind_copy});
-
-// A buffer of `size` bytes with `run_slack` spare bytes behind them: the
-// one rule that lets the code above reach past a buffer's last byte. Such
-// code may read up to `run_slack` bytes past the bytes that a buffer
-// holds, and write up to as many past what it means to write; what it
-// writes there, the next write or nothing covers. Spare bytes that may be
-// read are kept zero (slack_zeroed), so that a read past the end sees no
-// stale or undefined byte.
-template <std::size_t size>
-struct slack_block {
-    unsigned char bytes[size + run_slack];
-};
-
-// Zeroes the `run_slack` bytes behind the first `used` of `block`.
-template <std::size_t size>
-void slack_zeroed(slack_block<size> &block, std::size_t used)
-{
-    std::memset(block.bytes + used, 0, run_slack);
-}
 
 // What the next read of the host must do, after what the last one met.
 enum class next_read : std::uint8_t {
@@ -96,58 +69,6 @@ std::uint32_t read_long(load_reader &reader);
 // `count` bytes into `block`, exactly as `count` calls of read_byte give
 // them, but taken from the stream's buffer in one piece where it can.
 void read_block(load_reader &reader, unsigned char *block, std::size_t count);
-
-// The image goes to the host in whole blocks of this size.
-constexpr std::size_t image_block_size = 1 << 17;
-
-// The part of the image gathered and not yet written out.
-struct image_writer {
-    std::FILE *out = nullptr;
-    std::size_t used = 0;
-    slack_block<image_block_size> block; // written past `used` by short runs
-};
-
-void start_image(image_writer &writer, std::FILE *out);
-void flush_image(image_writer &writer);
-
-// Counts a piece just put, and writes out the block once it is full.
-inline void count_put(image_writer &writer, std::size_t piece)
-{
-    writer.used += piece;
-    if (writer.used == image_block_size)
-        flush_image(writer);
-}
-
-// How many of `count` more bytes fit before the block is full.
-inline std::size_t room_for(const image_writer &writer, std::size_t count)
-{
-    return std::min(count, image_block_size - writer.used);
-}
-
-// Inline, since the records read ahead put their bytes one record at a time.
-inline void put_bytes(image_writer &writer, const unsigned char *bytes, std::size_t count)
-{
-    while (count > 0) {
-        std::size_t piece = room_for(writer, count);
-        std::memcpy(writer.block.bytes + writer.used, bytes, piece);
-        bytes += piece;
-        count -= piece;
-        count_put(writer, piece);
-    }
-}
-
-inline void put_zeros(image_writer &writer, std::size_t count)
-{
-    while (count > 0) {
-        std::size_t piece = room_for(writer, count);
-        std::memset(writer.block.bytes + writer.used, 0, piece);
-        count -= piece;
-        count_put(writer, piece);
-    }
-}
-
-// Writes what a bad record with the code `code` stops the conversion with.
-void report_bad_record(unsigned code);
 
 // Little-endian fields where they stand, wherever that is.
 inline std::uint32_t load_32(const unsigned char *p)

@@ -401,11 +401,13 @@ TEST_F(ProgramTest, AFailedCloseOfTheOutputIsAFailedRun)
     for (const auto &program_output : {std::pair<const char *, const char *>{mkbin_path, "prog.BIN"},
                                        std::pair<const char *, const char *>{mkarr_path, "prog.ARR"}}) {
         const std::vector<std::string> args = {"prog", program_output.second};
-        if (program_output.first == mkarr_path)
+        if (program_output.first == mkarr_path) {
             ASSERT_EQ(run(mkbin_path, {"prog"}).status, 0);
+        }
         const int close = close_of_output(dir.path, program_output.first, args, program_output.second);
-        if (close == 0)
+        if (close == 0) {
             GTEST_SKIP() << "strace can't trace the programs here";
+        }
         RunResult result;
         ASSERT_TRUE(run_traced(dir.path, {"-o", "/dev/null", "-e", "inject=close:error=EIO:when=" + std::to_string(close)},
                                program_output.first, args, result));
