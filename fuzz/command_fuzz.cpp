@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             argument += static_cast<char>(data[i]);
             continue;
         }
-        if (!stays_inside(argument))
+        // The help, which the program tests check, would fill the log.
+        if (!stays_inside(argument) || argument == "--help")
             return 0;
         arguments.push_back(argument);
         argument.clear();
