@@ -45,6 +45,16 @@ install(DIRECTORY include/mkbin DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # names no library, so it stands where any architecture's build finds it.
 configure_file(cmake/consumer/mkbin.pc.in ${PROJECT_BINARY_DIR}/install/mkbin.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/install/mkbin.pc DESTINATION ${CMAKE_INSTALL_DATADIR}/pkgconfig)
+# It finds its prefix from its own folder, so that an installed tree can
+# move; under /usr it names /usr itself, whose include folder pkg-config
+# then leaves out of --cflags, as it does for every system package.
+install(CODE "
+  set(mkbin_pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/pkgconfig/mkbin.pc\")
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    file(READ \"\${mkbin_pc}\" mkbin_pc_text)
+    string(REPLACE \"prefix=\\\${pcfiledir}/../..\" \"prefix=/usr\" mkbin_pc_text \"\${mkbin_pc_text}\")
+    file(WRITE \"\${mkbin_pc}\" \"\${mkbin_pc_text}\")
+  endif()")
 # The make rules, for a Makefile to include.
 install(FILES cmake/consumer/mkbin.mk DESTINATION ${CMAKE_INSTALL_DATADIR}/mkbin)
 # What lintian would say, and why it is so: a static-pie program is

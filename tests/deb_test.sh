@@ -72,6 +72,12 @@ case_contents() {
               share/doc/mkbin/examples/consumer/CMakeLists.txt; do
     [ -f "$root/$file" ] || fail "not in the .deb: /usr/$file"
   done
+  # Installed under /usr, the include folder is the system's, which
+  # pkg-config leaves out of the flags.
+  if command -v pkg-config >/dev/null; then
+    [ -z "$(PKG_CONFIG_PATH=$root/share/pkgconfig pkg-config --cflags mkbin)" ] ||
+      fail "pkg-config --cflags mkbin names the system's include folder: $(PKG_CONFIG_PATH=$root/share/pkgconfig pkg-config --cflags mkbin)"
+  fi
   for link in $(grep -o '](examples/[^)]*)' "$root/share/doc/mkbin/README.md" | sed 's/^](//; s/)$//'); do
     [ -e "$root/share/doc/mkbin/$link" ] || fail "the packaged README links to $link, not in the .deb"
   done
