@@ -96,6 +96,12 @@ case_lintian() {
   findings=$(lintian -I --pedantic --tag-display-limit 0 "$work"/contact/*.deb 2>&1 |
              grep -v 'running with root privileges' || true)
   [ -z "$findings" ] || { echo "$findings"; fail "lintian -I --pedantic has findings"; }
+  # With the default contact, which has no address, the contact alone is
+  # reported: the changelog stays well formed.
+  (cd "$build" && cpack -G DEB -B "$work/default" -D CPACK_PACKAGE_CONTACT="mkbin developers" >/dev/null)
+  findings=$(lintian -I --pedantic --tag-display-limit 0 "$work"/default/*.deb 2>&1 |
+             grep -v 'running with root privileges' | grep -v 'malformed-contact' || true)
+  [ -z "$findings" ] || { echo "$findings"; fail "lintian reports more than the default contact"; }
 }
 
 # Without a contact of its own, configuring says how to give one.

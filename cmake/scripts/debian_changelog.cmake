@@ -12,6 +12,13 @@ endif()
 list(GET copyright 0 copyright)
 get_filename_component(doc "${copyright}" DIRECTORY)
 
+# A changelog's trailer names an address. A contact given without one (the
+# default, which lintian reports on its own) signs with an address of the
+# reserved domain .invalid, so that the changelog itself is well formed.
+set(signature "${CPACK_PACKAGE_CONTACT}")
+if(NOT signature MATCHES "<[^<>@ ]+@[^<>@ ]+>$")
+  set(signature "${signature} <maintainer@packager.invalid>")
+endif()
 file(STRINGS "${CPACK_MKBIN_NEWS}" lines)
 set(text "")
 set(entry "")
@@ -19,7 +26,7 @@ set(entry "")
 # the contact and the version's date.
 macro(close_entry)
   if(NOT entry STREQUAL "")
-    string(APPEND text "${entry}\n -- ${CPACK_PACKAGE_CONTACT}  ${date}\n\n")
+    string(APPEND text "${entry}\n -- ${signature}  ${date}\n\n")
     set(entry "")
   endif()
 endmacro()
