@@ -192,8 +192,8 @@ executable('app', 'main.c', dependencies: embedded)
 executable('app20', 'main20.cpp', dependencies: embedded, override_options: ['cpp_std=c++20'])
 EOF
   cat >"$1/mkbin/meson.build" <<'EOF'
-mkbin_dep = dependency('mkbin', fallback: ['mkbin', 'mkbin_dep'])
-mkhdr = find_program(mkbin_dep.get_variable(pkgconfig: 'mkhdr', internal: 'mkhdr'))
+mkbin_dep = dependency('mkbin', native: true, fallback: ['mkbin', 'mkbin_dep'])
+mkhdr = find_program(mkbin_dep.get_variable(pkgconfig: 'mkhdr', internal: 'mkhdr'), native: true)
 folder = meson.project_source_root() / 'assets'
 assets = custom_target('assets', output: ['assets.h', 'assets.index.c'], depfile: 'assets.d',
   command: [mkhdr, '--folder', '--base', folder, '--exclude', '*.tmp', '--depfile', '@DEPFILE@',

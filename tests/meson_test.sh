@@ -5,12 +5,12 @@
 # CASE is one of: subproject (examples/meson with this tree as its
 # subproject: the bytes, a touch that compiles nothing, new bytes that
 # compile their own source alone), installed (the installed package,
-# through pkg-config), subfolder (files of another folder keep their own
+# through pkg-config, natively and in a cross build), subfolder (files of another folder keep their own
 # names), routes (CMake, make and Meson give the same name, include line,
 # header and bytes for one file).
 set -euo pipefail
 case=$1 source=$(cd "$2" && pwd) build=$(cd "$3" && pwd)
-. "$(dirname "$0")/shell_support.sh"
+. "$(dirname "$0")/wine.sh"
 command -v meson >/dev/null || skip "no meson"
 command -v ninja >/dev/null || skip "no ninja"
 command -v cc >/dev/null || skip "no C compiler"
@@ -69,6 +69,21 @@ installed)
     { cat "$work/setup.log"; fail "the installed mkhdr was not found"; }
   built "$work/b"
   "$work/b/show" | cmp -s - "$work/expected" || fail "the program does not give the bytes"
+  # A cross build takes the programs of the build machine, found through
+  # its own pkg-config path: the host machine has none here.
+  if command -v x86_64-w64-mingw32-gcc >/dev/null; then
+    printf "[binaries]\nc = 'x86_64-w64-mingw32-gcc'\nar = 'x86_64-w64-mingw32-ar'\nstrip = 'x86_64-w64-mingw32-strip'\npkg-config = 'false'\n[host_machine]\nsystem = 'windows'\ncpu_family = 'x86_64'\ncpu = 'x86_64'\nendian = 'little'\n" >"$work/mingw.txt"
+    setup "$work/mingw" --wrap-mode=nofallback --cross-file "$work/mingw.txt" \
+      -Dbuild.pkg_config_path="$work/prefix/share/pkgconfig"
+    built "$work/mingw"
+    if [ -x "$wine" ]; then
+      # Its standard output is a Windows text stream, which ends each line
+      # with a carriage return.
+      perl -pe 's/\n/\r\n/g' "$work/expected" >"$work/expected.crlf"
+      "$wine" "$work/mingw/show.exe" 2>/dev/null | cmp -s - "$work/expected.crlf" ||
+        fail "the cross-built program does not give the bytes"
+    fi
+  fi
   ;;
 subfolder)
   # A file of another folder is named after itself alone: sub/font.bin is
