@@ -1,7 +1,7 @@
 // mkhdr's whole run on any command line, in a folder of a file, a list
 // and a folder of files: it ends with status 0, 1 or 2, says one line for
-// each message, never changes a file it reads, leaves no temporary behind,
-// and writes nothing when it refuses. The input is the arguments, each
+// each message, never changes a file it reads nor one it was not told to
+// write, leaves no temporary behind, and writes nothing when it refuses. The input is the arguments, each
 // ended by a zero byte.
 #include "writer.h"
 
@@ -104,6 +104,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const fs::path before = fs::current_path();
     fs::current_path(root);
 
+    // What the run reads: FILE (or the list, or the folder's files), and
+    // the text --items names.
+    writer_request request;
+    const bool parsed = parse_command_line(arguments, request).empty();
+    const auto read = [&](const std::string &file) {
+        if (!parsed)
+            return false;
+        const fs::path path = fs::absolute(root / file).lexically_normal();
+        const fs::path given = fs::path(request.array.file).lexically_normal();
+        const fs::path below = path.lexically_relative(given);
+        return path == given || (request.walk.folder && !below.empty() && *below.begin() != "..") ||
+               (!request.array.items.empty() && !request.array.write_items &&
+                path == fs::path(request.array.items).lexically_normal());
+    };
+
     char *said = nullptr;
     std::size_t said_size = 0;
     std::FILE *messages = open_memstream(&said, &said_size);
@@ -124,9 +139,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check(static_cast<unsigned char>(text[i]) >= 0x20 || text[i] == '\t');
         at = end + 1;
     }
+    // A file it was not told to write is never touched; a refused run
+    // touches none.
     const std::map<std::string, std::string> after = files_below(root);
+    const auto named = [&](const std::string &file) {
+        return std::any_of(arguments.begin(), arguments.end(), [&](const std::string &given) {
+            return fs::path(given).lexically_normal().generic_string() == file;
+        });
+    };
     for (const auto &input : inputs)
-        check(after.count(input.first) == 1 && after.at(input.first) == input.second);
+        check((after.count(input.first) == 1 && after.at(input.first) == input.second) ||
+              (status != writer_refused && named(input.first) && !read(input.first)));
     for (const auto &file : after)
         check(!is_temporary(file.first) || std::count(arguments.begin(), arguments.end(), file.first) != 0);
     if (status == writer_refused)
