@@ -220,8 +220,8 @@ TEST_F(ProgramTest, OutputThatIsTheInputAndCantBeWritten)
         // As root, the run is made as another user, who may read only.
         if (std::system("setpriv --version >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "no setpriv to run as another user";
-        fs::permissions(dir.path, fs::perms::others_read | fs::perms::others_exec,
-                        fs::perm_options::add);
+        const fs::perms reader = fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions(dir.path, reader, fs::perm_options::add | fs::perm_options::nofollow);
         // That user runs a copy of mkbin here: a loader that runs a cross
         // build's mkbin opens it as that user, who may not reach the build.
         fs::copy_file(mkbin_path, dir / "mkbin");
@@ -229,8 +229,8 @@ TEST_F(ProgramTest, OutputThatIsTheInputAndCantBeWritten)
         line.insert(line.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
         line.insert(line.begin(), "setpriv");
     } else {
-        fs::permissions(dir / "prog.BIN", fs::perms::owner_read | fs::perms::group_read |
-                                              fs::perms::others_read);
+        const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        fs::permissions(dir / "prog.BIN", read_only, fs::perm_options::replace | fs::perm_options::nofollow);
     }
     const std::string program = line.front();
     line.erase(line.begin());

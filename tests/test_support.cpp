@@ -55,10 +55,9 @@ const std::string &scratch_root()
             throw std::runtime_error("mkdtemp failed");
         // Another user, as which some tests run a program, may pass
         // through to a folder that such a test opens to it.
-        std::filesystem::permissions(pattern, std::filesystem::perms::group_exec |
-                                                  std::filesystem::perms::others_exec,
-                                     std::filesystem::perm_options::add |
-                                         std::filesystem::perm_options::nofollow);
+        namespace fs = std::filesystem;
+        const fs::perms through = fs::perms::group_exec | fs::perms::others_exec;
+        fs::permissions(pattern, through, fs::perm_options::add | fs::perm_options::nofollow);
         std::snprintf(scratch_path, sizeof scratch_path, "%s", pattern.c_str());
         std::atexit([] {
             std::error_code ec;
@@ -330,19 +329,15 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
+    namespace fs = std::filesystem;
     std::error_code ec;
     // Tests make read-only files and folders; give removal its rights back,
     // but never to what a link of the test's points at outside the folder.
-    for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator();
+    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
         if (!it->is_symlink(ec))
-            std::filesystem::permissions(it->path(),
-                                         std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add |
-                                             std::filesystem::perm_options::nofollow,
-                                         ec);
-    std::filesystem::remove_all(path, ec);
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ec);
+    fs::remove_all(path, ec);
 }
 
 RunResult run_program(const std::string &program,
