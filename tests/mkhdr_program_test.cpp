@@ -8,13 +8,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MkhdrProgram : public ProgramTest {
-protected:
-    RunResult mkhdr(const std::vector<std::string> &args)
-    {
-        return run_program(mkhdr_path, args, dir.path);
-    }
-};
+class MkhdrProgram : public MkhdrTest {};
 
 TEST_F(MkhdrProgram, WritesTheHeaderAndTheSourceOfTheArray)
 {
@@ -133,11 +127,7 @@ TEST_P(MkhdrRefusal, SaysWhyWithStatus1AndWritesNothing)
     RunResult result = mkhdr(GetParam().args);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    std::string message = GetParam().message;
-    const std::string folder = fs::path(dir.path).lexically_normal().generic_string();
-    for (std::size_t at = message.find("DIR"); at != std::string::npos; at = message.find("DIR", at + folder.size()))
-        message.replace(at, 3, folder);
-    EXPECT_EQ(result.err, "mkhdr: " + message + "\n");
+    EXPECT_EQ(result.err, "mkhdr: " + in_folder(GetParam().message) + "\n");
     EXPECT_EQ(files(), (std::set<std::string>{"logo.png", "two.list"}));
 }
 

@@ -15,14 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MkhdrSafety : public ProgramTest {
-protected:
-    RunResult mkhdr(const std::vector<std::string> &args)
-    {
-        return run_program(mkhdr_path, args, dir.path);
-    }
-    std::string folder() const { return fs::path(dir.path).lexically_normal().generic_string(); }
-};
+class MkhdrSafety : public MkhdrTest {};
 
 struct TwinCase {
     std::string what;
@@ -37,12 +30,9 @@ TEST_P(MkhdrTwins, AreRefusedWithStatus1AndTheFilesKept)
     put("f.bin", "input");
     put("l.txt", "arr a.bin\n");
     RunResult result = mkhdr(GetParam().args);
-    std::string message = GetParam().message;
-    for (std::size_t at = message.find("DIR"); at != std::string::npos; at = message.find("DIR", at + 1))
-        message.replace(at, 3, folder());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "mkhdr: " + message + "\n");
+    EXPECT_EQ(result.err, "mkhdr: " + in_folder(GetParam().message) + "\n");
     EXPECT_EQ(files(), (std::set<std::string>{"f.bin", "l.txt"}));
     EXPECT_EQ(got("f.bin"), "input");
     EXPECT_EQ(got("l.txt"), "arr a.bin\n");

@@ -348,21 +348,36 @@ TEST_F(ProgramTest, AFileThatTakesTheOutputsNameWhileItIsPreparedIsKept)
     EXPECT_EQ(got("out.BIN"), "another file");
 }
 
+// Runs `script` by sh in `dir`, in a mount namespace of its own, with
+// `programs` as $0, $1 and on; false where none is to be had (an emulated
+// program runs outside it, and a script that can't mount ends with 77),
+// with the reason in `result.err`.
+bool run_in_own_mounts(const std::string &dir, const std::string &script, const std::vector<std::string> &programs,
+                       RunResult &result)
+{
+    if (command_line(mkbin_path, {}).size() > 1) {
+        result.err = "an emulated program runs outside it";
+        return false;
+    }
+    std::vector<std::string> line = {"-m", "sh", "-c", script};
+    line.insert(line.end(), programs.begin(), programs.end());
+    result = run_program("unshare", line, dir);
+    return result.status != 77 && result.err.find("unshare") == std::string::npos;
+}
+
 // Two files of one inode number on two file systems (the first file of
 // each new tmpfs has the same one) are two files: the output is not taken
 // for the input.
 TEST_F(ProgramTest, FilesOfOneInodeNumberOnTwoFileSystemsAreTwo)
 {
-    if (command_line(mkbin_path, {}).size() > 1)
-        GTEST_SKIP() << "an emulated mkbin runs outside a mount namespace of its own";
     put("source.TLD", from_hex("00 00 | 0A 00 00 02 00 41 42 | 05"));
     const std::string script =
         "mkdir a b && mount -t tmpfs none a && mount -t tmpfs none b || exit 77\n"
         "cp source.TLD a/in.TLD && \"$0\" a/in.TLD b/out.BIN >said; status=$?\n"
         "[ \"$(stat -c %i a/in.TLD)\" = \"$(stat -c %i b/out.BIN)\" ] || echo 'other inode numbers' >>said\n"
         "cat b/out.BIN >image; exit $status\n";
-    RunResult result = run_program("unshare", {"-m", "sh", "-c", script, mkbin_path}, dir.path);
-    if (result.status == 77 || result.err.find("unshare") != std::string::npos)
+    RunResult result;
+    if (!run_in_own_mounts(dir.path, script, {mkbin_path}, result))
         GTEST_SKIP() << "no mount namespace of our own here: " << result.err;
     EXPECT_EQ(result.status, 0) << got("said");
     EXPECT_EQ(got("said"), "");
@@ -421,15 +436,13 @@ TEST_F(ProgramTest, AFailedCloseOfTheOutputIsAFailedRun)
 // the test's own), the run fails at once.
 TEST_F(ProgramTest, StandardStreamsThatCantBeFilledAreAFailedRun)
 {
-    if (command_line(mkbin_path, {}).size() > 1)
-        GTEST_SKIP() << "an emulated program runs outside a mount namespace of its own";
     put("prog.TLD", from_hex("00 00 | 0A 00 00 01 00 41 | 05"));
     const std::string script =
         "mount -t tmpfs none /dev || exit 77\n"
         "\"$0\" prog <&- >&- 2>&-; echo $? >status\n"
         "\"$1\" prog <&- >&- 2>&-; echo $? >>status\n";
-    RunResult result = run_program("unshare", {"-m", "sh", "-c", script, mkbin_path, mkarr_path}, dir.path);
-    if (result.status == 77 || result.err.find("unshare") != std::string::npos)
+    RunResult result;
+    if (!run_in_own_mounts(dir.path, script, {mkbin_path, mkarr_path}, result))
         GTEST_SKIP() << "no mount namespace of our own here: " << result.err;
     EXPECT_EQ(got("status"), "255\n255\n");
     EXPECT_FALSE(fs::exists(dir / "prog.BIN"));

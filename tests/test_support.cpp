@@ -431,6 +431,24 @@ std::set<std::string> ProgramTest::files() const
     return names;
 }
 
+RunResult MkhdrTest::mkhdr(const std::vector<std::string> &args) const
+{
+    return run_program(mkhdr_path, args, dir.path);
+}
+
+std::string MkhdrTest::folder() const
+{
+    return std::filesystem::path(dir.path).lexically_normal().generic_string();
+}
+
+std::string MkhdrTest::in_folder(std::string message) const
+{
+    const std::string spelled = folder();
+    for (std::size_t at = message.find("DIR"); at != std::string::npos; at = message.find("DIR", at + spelled.size()))
+        message.replace(at, 3, spelled);
+    return message;
+}
+
 RunResult ProgramTest::run(const char *program,
                            const std::vector<std::string> &args,
                            const std::string &input, Streams streams)

@@ -157,6 +157,16 @@ protected:
                   const std::string &input = "", Streams streams = {});
 };
 
+// mkhdr run in the test's folder, which its messages name as folder()
+// spells it.
+class MkhdrTest : public ProgramTest {
+protected:
+    RunResult mkhdr(const std::vector<std::string> &args) const;
+    std::string folder() const;
+    // `message` with each DIR in it made the test's folder.
+    std::string in_folder(std::string message) const;
+};
+
 template <typename Call> std::string stdout_of(Call call)
 {
     StdoutCapture capture = start_capture();
