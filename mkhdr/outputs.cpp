@@ -234,21 +234,22 @@ std::string outputs_fault(const std::vector<named_file> &outputs, const std::vec
 {
     // A file that is not there yet (a text that the build makes later) is
     // known by its spelling alone.
-    const auto key_of = [](const std::string &path) {
-        const std::string identity = file_identity(path);
+    const auto key_of = [](const std::string &path, const std::string &identity) {
         return identity.empty() ? "name " + one_spelling(path) : identity;
     };
     std::map<std::string, const named_file *> read;
     for (const named_file &input : inputs)
-        read.emplace(input.identity.empty() ? key_of(input.path) : input.identity, &input);
+        read.emplace(key_of(input.path, input.identity.empty() ? file_identity(input.path) : input.identity), &input);
     std::map<std::string, const named_file *> written;
     for (const named_file &output : outputs) {
-        const std::string key = key_of(output.path);
+        std::string identity;
+        const file_kind kind = kind_of(output.path, identity);
+        const std::string key = key_of(output.path, identity);
         const auto input = read.find(key);
         if (input != read.end())
             return output.role + " " + output.path + " is " + input->second->role + " " + input->second->path +
                    ", which it would overwrite";
-        if (kind_of(output.path) == file_kind::stream)
+        if (kind == file_kind::stream)
             continue;
         const auto twin = written.emplace(key, &output);
         if (!twin.second)

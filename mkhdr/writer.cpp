@@ -349,11 +349,11 @@ int write_index(const writer_request &request, std::FILE *messages)
 int write_array_files(const writer_request &request, std::FILE *messages)
 {
     const embedding &array = request.array;
-    std::vector<named_file> read = {{"FILE", array.file}};
-    if (!array.items.empty() && !array.write_items)
-        read.push_back({"the text of --items", array.items});
     file_facts facts;
     std::string fault = read_file_facts(array.file, facts);
+    std::vector<named_file> read = {{"FILE", array.file, facts.identity}};
+    if (!array.items.empty() && !array.write_items)
+        read.push_back({"the text of --items", array.items});
     if (fault.empty())
         fault = check_outputs(request, read);
     if (!fault.empty()) {
